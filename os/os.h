@@ -1,0 +1,84 @@
+#pragma once
+// The one seam to the operating system. Everything above it speaks in the terms of the
+// Win32 calls the tool was designed around; the POSIX implementation emulates them.
+// Names avoid the Win32 macro names (CreateFile, MessageBox...) so that windows.h can
+// sit beside this header.
+
+#include <cstdint>
+#include <string>
+
+namespace os {
+
+using Handle = std::intptr_t;
+inline constexpr Handle kInvalidHandle = -1;
+
+// Access rights, sharing, dispositions and attributes carry their Win32 values.
+inline constexpr std::uint32_t kGenericRead = 0x80000000u;
+inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
+inline constexpr std::uint32_t kShareNone = 0;
+inline constexpr std::uint32_t kShareRead = 0x1;
+inline constexpr std::uint32_t kShareWrite = 0x2;
+
+inline constexpr std::uint32_t kCreateNew = 1;
+inline constexpr std::uint32_t kCreateAlways = 2;
+inline constexpr std::uint32_t kOpenExisting = 3;
+inline constexpr std::uint32_t kOpenAlways = 4;
+
+inline constexpr std::uint32_t kAttributeReadOnly = 0x1;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+inline constexpr std::uint32_t kAttributeNormal = 0x80;
+inline constexpr std::uint32_t kFlagSequentialScan = 0x08000000u;
+inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+inline constexpr std::uint32_t kInvalidFileSize = 0xFFFFFFFFu;
+
+inline constexpr std::uint32_t kFailCriticalErrors = 0x1;
+
+inline constexpr std::uint32_t kMessageBoxError = 0x10;
+inline constexpr std::uint32_t kMessageBoxInformation = 0x40;
+
+enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
+
+// Error codes in the platform's own numbering (Win32 codes or errno values).
+extern const std::uint32_t kErrorFileNotFound;
+extern const std::uint32_t kErrorPathNotFound;
+extern const std::uint32_t kErrorInvalidName;
+extern const std::uint32_t kErrorFileExists;
+extern const std::uint32_t kErrorFileTooLarge;
+
+// Files. Paths use "\" (the POSIX side maps it to "/"). Every call sets the last error.
+Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
+                std::uint32_t disposition, std::uint32_t flagsAndAttributes);
+bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done);
+bool FileWrite(Handle file, const void* buffer, std::uint32_t count, std::uint32_t* done);
+bool FileSeek(Handle file, std::int64_t distance, SeekOrigin origin, std::int64_t* newPosition);
+// Low 32 bits of the size; the high bits go to *high when it is given.
+// kInvalidFileSize with a last error of 0 is a valid size.
+std::uint32_t FileSize(Handle file, std::uint32_t* high);
+bool FileClose(Handle file);
+
+std::uint32_t GetAttributes(const std::string& path);  // kInvalidAttributes on failure
+bool SetAttributes(const std::string& path, std::uint32_t attributes);
+// Looks the path up in its folder, as a directory search does; the entry's attributes on success.
+bool FindEntryAttributes(const std::string& path, std::uint32_t* attributes);
+std::uint32_t SetErrorMode(std::uint32_t mode);  // returns the previous mode
+bool MakeDirectory(const std::string& path);
+// The absolute, normalised form of the path, or empty on failure.
+std::string FullPathName(const std::string& path);
+
+std::uint32_t LastError();
+void SetLastErrorCode(std::uint32_t code);
+// The OS's own text for an error code, untrimmed.
+std::string ErrorText(std::uint32_t code);
+
+// Code page.
+bool IsLeadByte(unsigned char byte);
+std::string AnsiToOem(const std::string& text);  // same length as the input
+
+// Process and user interface.
+std::string ExecutablePath();
+void ReleaseConsole();
+int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags);
+void WriteStandardOutput(const std::string& bytes);
+void WriteStandardError(const std::string& bytes);
+
+}  // namespace os
