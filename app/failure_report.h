@@ -1,0 +1,18 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace app {
+
+// Upper-case hexadecimal without prefix or leading zeros.
+std::string HexAddress(const void* address);
+
+// The text the user sees for a failure: its message, " at " and the address where it was
+// raised. Failures from outside our family (allocation failures among them) get a text too.
+std::string DescribeFailure(const std::exception_ptr& failure);
+
+// Lets allocation failures report where they happened.
+void InstallOutOfMemoryHandler();
+
+}  // namespace app

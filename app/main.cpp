@@ -1,0 +1,16 @@
+#include <string>
+#include <vector>
+
+#include "app/failure_report.h"
+#include "app/run.h"
+#include "support/app_path.h"
+
+int main(int argc, char** argv) {
+  app::InstallOutOfMemoryHandler();
+  try {
+    support::InitAppPath();
+    return app::RunTool(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (...) {
+    return 0;
+  }
+}

@@ -1,0 +1,31 @@
+#include "app/routes.h"
+
+#include "support/ascii.h"
+#include "support/file_io.h"
+#include "support/path.h"
+
+namespace app {
+
+Route ChooseRoute(const std::string& inputPath) {
+  const std::string extension = support::PathExt(inputPath);
+  if (support::SameTextAscii(extension, ".bmp") || support::SameTextAscii(extension, ".pcx")) return Route::Picture;
+  if (support::SameTextAscii(extension, ".obj")) return Route::Object;
+  return Route::Raw;
+}
+
+void RunRoute(Route route, RouteContext& context) {
+  switch (route) {
+    // Pictures and object packages are stored unchanged until their converters exist.
+    case Route::Picture:
+    case Route::Object:
+    case Route::Raw: StoreRawFile(context); break;
+  }
+}
+
+void StoreRawFile(RouteContext& context) {
+  const std::string entryName = support::PathFileName(context.inputPath);
+  const support::TByteDynArray data = support::ReadFileBytes(context.inputPath);
+  context.archive.Store(data, entryName);
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "app/settings.h"
+#include "lod/lod.h"
+
+namespace app {
+
+enum class Route { Raw, Picture, Object };
+
+// By the input's extension, ASCII case ignored: ".bmp" and ".pcx" are pictures, ".obj" an
+// object package, anything else is stored as it is.
+Route ChooseRoute(const std::string& inputPath);
+
+struct RouteContext {
+  const TRunSettings& settings;
+  lod::TLOD& archive;
+  std::string inputPath;
+};
+
+void RunRoute(Route route, RouteContext& context);
+
+// Any file, unchanged, under its own file name.
+void StoreRawFile(RouteContext& context);
+
+}  // namespace app

@@ -1,0 +1,58 @@
+#include "app/run.h"
+
+#include <exception>
+
+#include "app/failure_report.h"
+#include "app/messages.h"
+#include "app/routes.h"
+#include "lod/lod.h"
+#include "os/os.h"
+#include "support/app_path.h"
+#include "support/file_io.h"
+#include "support/path.h"
+
+namespace app {
+
+namespace {
+
+void OpenOrCreate(lod::TLOD& archive) {
+  archive.FileName = support::ReplacePathExt(os::ExecutablePath(), ".lod");
+  if (support::IsExistingFile(archive.FileName)) {
+    archive.Open();
+  } else {
+    archive.CreateEmpty();
+  }
+}
+
+std::string WithoutAtPrefix(const std::string& path) { return (!path.empty() && path[0] == '@') ? path.substr(1) : path; }
+
+void Run(const std::vector<std::string>& arguments, TRunSettings& settings) {
+  settings = ParseArguments(arguments);
+  if (!settings.Silent) os::ReleaseConsole();
+  if (settings.InputPath.empty()) {
+    ShowText(settings, support::ReadFileText(support::AppPath() + "ReadMe.txt"));
+    return;
+  }
+  lod::TLOD archive;
+  OpenOrCreate(archive);
+  RouteContext context{settings, archive, WithoutAtPrefix(settings.InputPath)};
+  RunRoute(ChooseRoute(context.inputPath), context);
+}
+
+}  // namespace
+
+int RunTool(const std::vector<std::string>& arguments) {
+  TRunSettings settings;
+  try {
+    Run(arguments, settings);
+  } catch (...) {
+    try {
+      ShowError(settings, DescribeFailure(std::current_exception()));
+    } catch (...) {
+      // Nothing is left to report with; the exit code stays 0 all the same.
+    }
+  }
+  return 0;
+}
+
+}  // namespace app

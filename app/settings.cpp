@@ -1,0 +1,24 @@
+#include "app/settings.h"
+
+#include "support/ascii.h"
+
+namespace app {
+
+TRunSettings ParseArguments(const std::vector<std::string>& arguments) {
+  TRunSettings settings;
+  for (const std::string& argument : arguments) {
+    if (argument.empty()) break;
+    if (support::SameTextAscii(argument, "/Silent")) {
+      settings.Silent = true;
+    } else if (support::SameTextAscii(argument, "/NoBackup")) {
+      settings.NoBackup = true;
+    } else if (support::SameTextAscii(argument, "/OverwriteBackup")) {
+      settings.OverwriteBackup = true;
+    } else if (settings.InputPath.empty()) {
+      settings.InputPath = argument;
+    }
+  }
+  return settings;
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+#pragma once
+// The archive's on-disk records. All integers are 32-bit little-endian; records are encoded
+// field by field so that the bytes never depend on the compiler's layout or byte order.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lod {
+
+inline constexpr std::uint32_t kLodSignature = 0x444F4C;  // "LOD" and a zero byte
+inline constexpr std::int32_t kLodVersion = 200;
+inline constexpr std::int32_t kHeaderSize = 92;
+inline constexpr std::int32_t kHeaderFieldsSize = 12;
+inline constexpr std::int32_t kRecordSize = 32;
+inline constexpr std::int32_t kNameSize = 16;
+inline constexpr std::int32_t kEmptyTableRecords = 10000;
+inline constexpr std::int32_t kEmptyArchiveSize = kHeaderSize + kEmptyTableRecords * kRecordSize;
+
+struct TLodHeader {
+  std::uint32_t Signature = 0;
+  std::int32_t Version = 0;
+  std::int32_t Count = 0;
+};
+
+struct TLodEntry {
+  std::array<std::uint8_t, kNameSize> Name{};
+  std::int32_t Offset = 0;
+  std::int32_t Size = 0;
+  std::int32_t Type = 0;
+  std::int32_t PackedSize = 0;
+
+  // PackedSize when the data is a zlib stream, else Size.
+  std::int32_t StoredLength() const { return PackedSize != 0 ? PackedSize : Size; }
+  // The name up to its first zero byte, never past the 16 name bytes.
+  std::string NameText() const;
+  // The name followed by zero bytes; the caller has checked that it fits.
+  void SetName(const std::string& name);
+};
+
+std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& header);
+TLodHeader DecodeHeader(const std::uint8_t* bytes);
+
+void EncodeEntry(const TLodEntry& entry, std::uint8_t* bytes);
+TLodEntry DecodeEntry(const std::uint8_t* bytes);
+
+std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries);
+
+}  // namespace lod

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "rtl/exception.h"
+
+namespace lod {
+
+class ELodException : public rtl::Exception {
+  using Exception::Exception;
+};
+
+}  // namespace lod

@@ -1,0 +1,248 @@
+// The seam on POSIX systems: Win32 file semantics emulated on file descriptors. Sharing
+// rules become advisory locks (shared for readers, exclusive for writers that deny sharing),
+// so that two runs of the tool keep out of each other as they would on Windows.
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "os/os.h"
+#include "os/posix/path_resolution.h"
+
+namespace os {
+
+const std::uint32_t kErrorFileNotFound = ENOENT;
+const std::uint32_t kErrorPathNotFound = ENOTDIR;
+const std::uint32_t kErrorInvalidName = ENAMETOOLONG;
+const std::uint32_t kErrorFileExists = EEXIST;
+const std::uint32_t kErrorFileTooLarge = EFBIG;
+
+namespace {
+
+thread_local std::uint32_t lastError = 0;
+std::uint32_t errorMode = 0;
+
+bool Fail(int code) {
+  lastError = static_cast<std::uint32_t>(code);
+  return false;
+}
+
+bool FailFromErrno() { return Fail(errno); }
+
+int Descriptor(Handle file) { return static_cast<int>(file); }
+
+int OpenFlags(std::uint32_t access, std::uint32_t disposition) {
+  int flags = O_CLOEXEC;
+  const bool reads = (access & kGenericRead) != 0;
+  const bool writes = (access & kGenericWrite) != 0;
+  flags |= (reads && writes) ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  switch (disposition) {
+    case kCreateNew: flags |= O_CREAT | O_EXCL; break;
+    case kCreateAlways:
+    case kOpenAlways: flags |= O_CREAT; break;
+    default: break;
+  }
+  return flags;
+}
+
+// Windows refuses to open a read-only file for writing whoever asks, root included.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+std::uint32_t AttributesOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return kAttributeDirectory;
+  return (info.st_mode & S_IWUSR) == 0 ? kAttributeReadOnly : kAttributeNormal;
+}
+
+std::string Native(const std::string& path) { return posix::ResolveNativePath(path); }
+
+bool WriteAll(int fd, const char* data, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, data, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
+                std::uint32_t /*flagsAndAttributes*/) {
+  const std::string native = Native(path);
+  if (native.empty()) return Fail(ENOENT), kInvalidHandle;
+  if ((access & kGenericWrite) != 0 && IsReadOnlyFile(native)) return Fail(EACCES), kInvalidHandle;
+
+  const int fd = open(native.c_str(), OpenFlags(access, disposition), 0666);
+  if (fd < 0) return FailFromErrno(), kInvalidHandle;
+
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    close(fd);
+    return Fail(code), kInvalidHandle;
+  }
+  const int lock = (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  if (flock(fd, lock) != 0) {
+    const int code = (errno == EWOULDBLOCK) ? EBUSY : errno;
+    close(fd);
+    return Fail(code), kInvalidHandle;
+  }
+  // Emptying waits for the lock, so a file in use is never truncated under its reader.
+  if (disposition == kCreateAlways && ftruncate(fd, 0) != 0) {
+    const int code = errno;
+    close(fd);
+    return Fail(code), kInvalidHandle;
+  }
+  return fd;
+}
+
+bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::uint32_t total = 0;
+  while (total < count) {
+    const ssize_t got = read(Descriptor(file), bytes + total, count - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *done = total;
+      return FailFromErrno();
+    }
+    if (got == 0) break;
+    total += static_cast<std::uint32_t>(got);
+  }
+  *done = total;
+  return true;
+}
+
+bool FileWrite(Handle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
+  *done = 0;
+  if (!WriteAll(Descriptor(file), static_cast<const char*>(buffer), count)) return FailFromErrno();
+  *done = count;
+  return true;
+}
+
+bool FileSeek(Handle file, std::int64_t distance, SeekOrigin origin, std::int64_t* newPosition) {
+  const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+  const off_t position = lseek(Descriptor(file), static_cast<off_t>(distance), whence);
+  if (position < 0) return FailFromErrno();
+  *newPosition = position;
+  return true;
+}
+
+std::uint32_t FileSize(Handle file, std::uint32_t* high) {
+  struct stat info {};
+  if (fstat(Descriptor(file), &info) != 0) {
+    FailFromErrno();
+    return kInvalidFileSize;
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (high != nullptr) *high = static_cast<std::uint32_t>(size >> 32);
+  if ((size & 0xFFFFFFFFu) == kInvalidFileSize) lastError = 0;
+  return static_cast<std::uint32_t>(size & 0xFFFFFFFFu);
+}
+
+bool FileClose(Handle file) { return close(Descriptor(file)) == 0 || FailFromErrno(); }
+
+std::uint32_t GetAttributes(const std::string& path) {
+  struct stat info {};
+  if (stat(Native(path).c_str(), &info) != 0) {
+    FailFromErrno();
+    return kInvalidAttributes;
+  }
+  return AttributesOf(info);
+}
+
+bool SetAttributes(const std::string& path, std::uint32_t attributes) {
+  const std::string native = Native(path);
+  struct stat info {};
+  if (stat(native.c_str(), &info) != 0) return FailFromErrno();
+  mode_t mode = info.st_mode & 07777;
+  mode = (attributes & kAttributeReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return chmod(native.c_str(), mode) == 0 || FailFromErrno();
+}
+
+bool FindEntryAttributes(const std::string& path, std::uint32_t* attributes) {
+  struct stat info {};
+  if (lstat(Native(path).c_str(), &info) != 0) return FailFromErrno();
+  *attributes = AttributesOf(info);
+  return true;
+}
+
+std::uint32_t SetErrorMode(std::uint32_t mode) {
+  const std::uint32_t previous = errorMode;
+  errorMode = mode;
+  return previous;
+}
+
+bool MakeDirectory(const std::string& path) { return mkdir(Native(path).c_str(), 0777) == 0 || FailFromErrno(); }
+
+std::string FullPathName(const std::string& path) {
+  std::string native = path;
+  for (char& c : native) c = (c == '\\') ? '/' : c;
+  if (native.empty()) return Fail(ENOENT), std::string();
+  if (native.front() != '/') {
+    std::vector<char> cwd(PATH_MAX);
+    if (getcwd(cwd.data(), cwd.size()) == nullptr) return FailFromErrno(), std::string();
+    native = std::string(cwd.data()) + "/" + native;
+  }
+  std::vector<std::string> parts;
+  std::string part;
+  for (std::size_t i = 0; i <= native.size(); ++i) {
+    if (i < native.size() && native[i] != '/') {
+      part += native[i];
+      continue;
+    }
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  }
+  std::string full;
+  for (const std::string& p : parts) full += "/" + p;
+  if (full.empty() || native.back() == '/') full += "/";
+  return full;
+}
+
+std::uint32_t LastError() { return lastError; }
+
+void SetLastErrorCode(std::uint32_t code) { lastError = code; }
+
+std::string ErrorText(std::uint32_t code) { return std::strerror(static_cast<int>(code)); }
+
+bool IsLeadByte(unsigned char) { return false; }
+
+std::string AnsiToOem(const std::string& text) { return text; }
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (length <= 0) return FailFromErrno(), std::string();
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+void ReleaseConsole() {}
+
+// Without a desktop the dialog becomes a line on the console: failures on standard error.
+int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags) {
+  const std::string line = caption + ": " + text + "\n";
+  WriteAll((flags & kMessageBoxError) == kMessageBoxError ? STDERR_FILENO : STDOUT_FILENO, line.data(), line.size());
+  return 1;
+}
+
+void WriteStandardOutput(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+void WriteStandardError(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
+
+}  // namespace os

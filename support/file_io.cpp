@@ -1,0 +1,158 @@
+#include "support/file_io.h"
+
+#include <limits>
+
+#include "support/os_error.h"
+#include "support/path.h"
+
+namespace support {
+
+namespace {
+
+class ErrorModeScope {
+ public:
+  ErrorModeScope() : previous_(os::SetErrorMode(os::kFailCriticalErrors)) {}
+  ~ErrorModeScope() { os::SetErrorMode(previous_); }
+  ErrorModeScope(const ErrorModeScope&) = delete;
+  ErrorModeScope& operator=(const ErrorModeScope&) = delete;
+
+ private:
+  std::uint32_t previous_;
+};
+
+bool IsFolder(const std::string& path) {
+  const std::uint32_t attributes = os::GetAttributes(path);
+  return attributes != os::kInvalidAttributes && (attributes & os::kAttributeDirectory) != 0;
+}
+
+bool MayCreate(std::uint32_t disposition) {
+  return disposition == os::kCreateNew || disposition == os::kCreateAlways || disposition == os::kOpenAlways;
+}
+
+os::Handle OpenForReading(const std::string& path) {
+  const os::Handle handle = CreateFileWithFolders(path, os::kGenericRead, os::kShareRead, os::kOpenExisting,
+                                                  os::kAttributeNormal | os::kFlagSequentialScan);
+  if (handle == os::kInvalidHandle) RaiseOSError();
+  return handle;
+}
+
+// Sizes of 2 GiB and more are beyond every size the tool handles; refused before allocating.
+std::uint32_t WholeFileSize(os::Handle handle) {
+  std::uint32_t high = 0;
+  const std::uint32_t low = os::FileSize(handle, &high);
+  if (low == os::kInvalidFileSize && os::LastError() != 0) RaiseOSError();
+  if (high != 0 || low > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+    os::SetLastErrorCode(os::kErrorFileTooLarge);
+    RaiseOSError();
+  }
+  return low;
+}
+
+void ReadExactly(os::Handle handle, void* buffer, std::uint32_t count) {
+  std::uint32_t done = 0;
+  if (count != 0 && (!os::FileRead(handle, buffer, count, &done) || done != count)) RaiseOSError();
+}
+
+void WriteExactly(os::Handle handle, const void* buffer, std::uint32_t count) {
+  std::uint32_t done = 0;
+  if (count != 0 && (!os::FileWrite(handle, buffer, count, &done) || done != count)) RaiseOSError();
+}
+
+void ClearReadOnly(const std::string& path) {
+  const std::uint32_t attributes = os::GetAttributes(path);
+  if (attributes != os::kInvalidAttributes && (attributes & os::kAttributeReadOnly) != 0) {
+    os::SetAttributes(path, attributes & ~os::kAttributeReadOnly);
+  }
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::string& path) {
+  ErrorModeScope noCriticalErrorDialogs;
+  const std::uint32_t attributes = os::GetAttributes(path);
+  if (attributes != os::kInvalidAttributes) return (attributes & os::kAttributeDirectory) == 0;
+  const std::uint32_t error = os::LastError();
+  if (error == os::kErrorFileNotFound || error == os::kErrorPathNotFound || error == os::kErrorInvalidName) {
+    return false;
+  }
+  // A file held open by another process can refuse its attributes but still be listed.
+  std::uint32_t found = 0;
+  return os::FindEntryAttributes(path, &found) && (found & os::kAttributeDirectory) == 0;
+}
+
+bool CreateFolderTree(const std::string& folder) {
+  if (folder.empty() || IsFolder(folder)) return true;
+  const std::string full = os::FullPathName(folder);
+  if (full.empty()) return false;
+  const std::string parent = PathFolder(StripTrailingSlash(full));
+  if (parent == folder) return true;  // a root: nothing above it to create
+  if (!CreateFolderTree(parent)) return false;
+  // Another process may have made it meanwhile; what counts is that it exists.
+  return os::MakeDirectory(folder) || IsFolder(folder);
+}
+
+os::Handle CreateFileWithFolders(const std::string& path, std::uint32_t access, std::uint32_t share,
+                                 std::uint32_t disposition, std::uint32_t flagsAndAttributes) {
+  if (MayCreate(disposition) && !CreateFolderTree(PathFolder(path))) return os::kInvalidHandle;
+  return os::FileOpen(path, access, share, disposition, flagsAndAttributes);
+}
+
+TByteDynArray ReadFileBytes(const std::string& path) {
+  HandleGuard file(OpenForReading(path));
+  TByteDynArray bytes(WholeFileSize(file.Get()));
+  ReadExactly(file.Get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  return bytes;
+}
+
+std::string ReadFileText(const std::string& path) {
+  HandleGuard file(OpenForReading(path));
+  std::string text(WholeFileSize(file.Get()), '\0');
+  ReadExactly(file.Get(), text.data(), static_cast<std::uint32_t>(text.size()));
+  return text;
+}
+
+void WriteFileBuffer(const std::string& path, const void* buffer, std::uint32_t count) {
+  const os::Handle handle =
+      CreateFileWithFolders(path, os::kGenericWrite, os::kShareNone, os::kCreateAlways, os::kAttributeNormal);
+  if (handle == os::kInvalidHandle) RaiseOSError();
+  HandleGuard file(handle);
+  WriteExactly(file.Get(), buffer, count);
+}
+
+void WriteFileBytes(const std::string& path, const TByteDynArray& bytes) {
+  WriteFileBuffer(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  WriteFileBuffer(path, text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes) {
+  const os::Handle handle =
+      CreateFileWithFolders(path, os::kGenericWrite, os::kShareNone, os::kCreateNew, os::kAttributeNormal);
+  if (handle == os::kInvalidHandle) {
+    if (os::LastError() == os::kErrorFileExists) return false;
+    RaiseOSError();
+  }
+  HandleGuard file(handle);
+  WriteExactly(file.Get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  return true;
+}
+
+void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count) {
+  ClearReadOnly(path);
+  const os::Handle handle =
+      CreateFileWithFolders(path, os::kGenericWrite, os::kShareNone, os::kOpenAlways, os::kAttributeNormal);
+  if (handle == os::kInvalidHandle) RaiseOSError();
+  HandleGuard file(handle);
+  if (count == 0) return;
+  std::int64_t end = 0;
+  if (!os::FileSeek(file.Get(), 0, os::SeekOrigin::End, &end)) RaiseOSError();
+  WriteExactly(file.Get(), buffer, count);
+}
+
+void AppendFileText(const std::string& path, const std::string& text) {
+  AppendFileBuffer(path, text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+}  // namespace support
