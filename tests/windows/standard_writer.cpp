@@ -1,0 +1,36 @@
+// Test helper: writes through the seam's standard output and error, so the tests can see the
+// exact bytes that reach a redirected console.
+//   standard_writer OUTPUT_HEX ERROR_HEX [detached]
+// "detached" first removes both standard handles, as in a process started without any.
+// Exit code: 0, or 3 when a write disturbed the caller's last error.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#undef AnsiToOem
+
+#include <string>
+
+#include "os/os.h"
+
+namespace {
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  if (argc > 3 && std::string(argv[3]) == "detached") {
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    SetStdHandle(STD_ERROR_HANDLE, INVALID_HANDLE_VALUE);
+  }
+  constexpr std::uint32_t kMarker = 1234;
+  os::SetLastErrorCode(kMarker);
+  os::WriteStandardOutput(FromHex(argv[1]));
+  os::WriteStandardError(FromHex(argv[2]));
+  return os::LastError() == kMarker ? 0 : 3;
+}
