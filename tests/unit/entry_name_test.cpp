@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "lod/entry_name.h"
+
+namespace {
+
+lod::TLodEntry Named(const std::string& name) {
+  lod::TLodEntry entry;
+  entry.SetName(name);
+  return entry;
+}
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+struct OrderCase {
+  std::string a;
+  std::string b;
+  int expected;  // sign of CompareEntryName(a, b)
+};
+
+class CompareEntryNameTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(CompareEntryNameTest, OrdersLowerCasedBytesUnsigned) {
+  const OrderCase& c = GetParam();
+  EXPECT_EQ(Sign(lod::CompareEntryName(Named(c.a), c.b)), c.expected) << c.a << " vs " << c.b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompareEntryNameTest,
+    ::testing::Values(OrderCase{"a_b", "aab", -1},       // "_" sorts before letters
+                      OrderCase{"B", "a_", 1}, OrderCase{"B", "ba", -1},
+                      OrderCase{"Foo.DEF", "foo.def", 0},  // only A..Z fold
+                      OrderCase{"abc", "abc.txt", -1},     // a name sorts before its extensions
+                      OrderCase{"[", "a", -1}, OrderCase{"`", "A", -1},
+                      OrderCase{"\xC4", "z", 1},           // bytes from 128 up sort after ASCII
+                      OrderCase{"\xC4", "\xE4", -1},       // and are not folded
+                      OrderCase{"", "", 0}, OrderCase{"", "a", -1}));
+
+TEST(CompareEntryNameTest, NeverReadsPastTheSixteenNameBytes) {
+  lod::TLodEntry entry;
+  std::fill(entry.Name.begin(), entry.Name.end(), 'x');  // no terminating zero at all
+  entry.Offset = 0x41414141;                            // bytes that would compare if read
+  EXPECT_EQ(lod::CompareEntryName(entry, std::string(16, 'x')), 0);
+  EXPECT_GT(lod::CompareEntryName(entry, std::string(15, 'x')), 0);
+  EXPECT_LT(lod::CompareEntryName(entry, std::string(17, 'x')), 0);
+}
+
+TEST(FindEntryTest, ReturnsIndexOrComplementOfInsertionPoint) {
+  const std::vector<lod::TLodEntry> entries{Named("a_b"), Named("aab"), Named("B"), Named("ba"), Named("c.txt")};
+  EXPECT_EQ(lod::FindEntry({}, "x"), -1);
+  EXPECT_EQ(lod::FindEntry(entries, "a_b"), 0);
+  EXPECT_EQ(lod::FindEntry(entries, "BA"), 3);
+  EXPECT_EQ(lod::FindEntry(entries, "c.TXT"), 4);
+  EXPECT_EQ(lod::FindEntry(entries, "A"), -1);     // before everything
+  EXPECT_EQ(lod::FindEntry(entries, "b.txt"), -4);  // between "B" and "ba"
+  EXPECT_EQ(lod::FindEntry(entries, "zz"), -6);     // after everything
+}
+
+}  // namespace

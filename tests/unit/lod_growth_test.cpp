@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "archive_reader.h"
+#include "file_bytes.h"
+#include "lod/lod.h"
+#include "lod/store_plan.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+void PutInt(Bytes& bytes, std::size_t at, std::int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+}
+
+// An archive as other tools write it: the table area holds exactly its records, and the
+// first entry's data follows right after it.
+Bytes TightArchive(const std::vector<std::pair<std::string, Bytes>>& entries) {
+  const std::size_t tableEnd = 92 + entries.size() * 32;
+  Bytes file(tableEnd, 0);
+  file[0] = 'L', file[1] = 'O', file[2] = 'D';
+  PutInt(file, 4, 200);
+  PutInt(file, 8, static_cast<std::int32_t>(entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::size_t at = 92 + i * 32;
+    std::copy(entries[i].first.begin(), entries[i].first.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    PutInt(file, at + 16, static_cast<std::int32_t>(file.size()));
+    PutInt(file, at + 20, static_cast<std::int32_t>(entries[i].second.size()));
+    PutInt(file, at + 24, 1);
+    file.insert(file.end(), entries[i].second.begin(), entries[i].second.end());
+  }
+  return file;
+}
+
+void ExpectEntries(const ParsedArchive& parsed, const std::vector<std::pair<std::string, Bytes>>& expected) {
+  EXPECT_EQ(CheckArchive(parsed), "");
+  EXPECT_EQ(parsed.count, static_cast<std::int32_t>(expected.size()));
+  for (const auto& [name, data] : expected) {
+    const ParsedEntry* entry = FindParsed(parsed, name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(EntryData(parsed, *entry), data) << name;
+  }
+}
+
+class TightArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    entries = {{"a.dat", RandomBytes(40, 1)}, {"b.dat", RandomBytes(70, 2)}, {"c.dat", RandomBytes(10, 3)}};
+    archive.FileName = folder.File("tight.lod");
+    WriteAll(archive.FileName, TightArchive(entries));
+    archive.Open();
+  }
+
+  TempFolder folder;
+  lod::TLOD archive;
+  std::vector<std::pair<std::string, Bytes>> entries;
+};
+
+TEST_F(TightArchiveTest, ANewEntryMovesTheDataInTheWayOfTheTable) {
+  archive.Store(RandomBytes(25, 4), "new.dat");
+  entries.emplace_back("new.dat", RandomBytes(25, 4));
+  ExpectEntries(ParseArchiveFile(archive.FileName), entries);
+}
+
+TEST_F(TightArchiveTest, ReplacingTheEntryInTheWayPutsItAtTheEnd) {
+  // a.dat's bytes sit right after the table; it shrinks, but the table needs its room.
+  archive.Store(RandomBytes(5, 5), "zz.dat");
+  archive.Store(RandomBytes(30, 6), "b.dat");
+  entries[1].second = RandomBytes(30, 6);
+  entries.emplace_back("zz.dat", RandomBytes(5, 5));
+  ExpectEntries(ParseArchiveFile(archive.FileName), entries);
+}
+
+TEST_F(TightArchiveTest, ManyNewEntriesKeepEveryEntryReadable) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "n" + std::to_string(i) + ".dat";
+    archive.Store(RandomBytes(static_cast<std::size_t>(i % 50), static_cast<unsigned>(i + 10)), name);
+    entries.emplace_back(name, RandomBytes(static_cast<std::size_t>(i % 50), static_cast<unsigned>(i + 10)));
+  }
+  ExpectEntries(ParseArchiveFile(archive.FileName), entries);
+}
+
+TEST(StorePlanTest, MovesEntriesInTheTableAreaLowestFirstBeforePlacingTheNewOne) {
+  std::vector<lod::TLodEntry> table(2);
+  table[0].SetName("a");
+  table[0].Offset = 92 + 2 * 32 + 10;  // second in the file
+  table[0].Size = 5;
+  table[1].SetName("b");
+  table[1].Offset = 92 + 2 * 32;  // first in the file
+  table[1].Size = 10;
+  const std::int64_t endOfFile = 92 + 2 * 32 + 15;
+  const std::int64_t tableEnd = 92 + 3 * 32;  // past the end of this short file
+  const lod::StorePlan plan = lod::PlanStore(table, lod::NewEntry{"c", 1, 3, 3, false}, endOfFile);
+  ASSERT_EQ(plan.moves.size(), 2u);
+  EXPECT_EQ(plan.moves[0].from, table[1].Offset);  // lowest first
+  EXPECT_EQ(plan.moves[0].to, tableEnd);
+  EXPECT_EQ(plan.moves[1].from, table[0].Offset);
+  EXPECT_EQ(plan.moves[1].to, tableEnd + 10);
+  EXPECT_EQ(plan.dataOffset, tableEnd + 15);
+  EXPECT_EQ(plan.entries[1].Offset, tableEnd);       // "b"
+  EXPECT_EQ(plan.entries[0].Offset, tableEnd + 10);  // "a"
+  EXPECT_EQ(plan.entries[2].NameText(), "c");
+}
+
+TEST(StorePlanTest, RefusesToGrowPastTwoGibibytes) {
+  std::vector<lod::TLodEntry> table(1);
+  table[0].SetName("a");
+  table[0].Offset = 320092;
+  table[0].Size = 10;
+  EXPECT_THROW(lod::PlanStore(table, lod::NewEntry{"b", 1, 100, 100, false}, 0x7FFFFFF0), lod::ELodException);
+  EXPECT_NO_THROW(lod::PlanStore(table, lod::NewEntry{"b", 1, 15, 15, false}, 0x7FFFFFF0));
+}
+
+TEST(StorePlanTest, RefusesToMoveDataThatIsNotInTheFile) {
+  std::vector<lod::TLodEntry> table(1);
+  table[0].SetName("a");
+  table[0].Offset = 100;  // inside the grown table, but its bytes run past the end
+  table[0].Size = 1000;
+  EXPECT_THROW(lod::PlanStore(table, lod::NewEntry{"b", 1, 1, 1, false}, 500), rtl::EReadError);
+}
+
+// Past the 10000 records of a new archive's table area, stores go on without damage.
+TEST(LodGrowthTest, TwelveThousandStoresKeepEveryEntryReadableAndTheTableSorted) {
+  TempFolder folder;
+  lod::TLOD archive;
+  archive.FileName = folder.File("big.lod");
+  archive.CreateEmpty();
+  constexpr int kEntries = 12000;
+  std::vector<int> order(kEntries);
+  for (int i = 0; i < kEntries; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  auto dataOf = [](int i) {
+    return ToBytes("entry " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 23), '*'));
+  };
+  for (int i : order) archive.Store(dataOf(i), "e" + std::to_string(i) + ".dat");
+
+  const ParsedArchive parsed = ParseArchiveFile(archive.FileName);
+  ASSERT_EQ(parsed.count, kEntries);
+  EXPECT_EQ(CheckArchive(parsed), "");
+  for (int i = 0; i < kEntries; ++i) {
+    const ParsedEntry* entry = FindParsed(parsed, "e" + std::to_string(i) + ".dat");
+    ASSERT_NE(entry, nullptr) << i;
+    ASSERT_EQ(EntryData(parsed, *entry), dataOf(i)) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive_reader.h"
+#include "file_bytes.h"
+#include "lod/lod.h"
+#include "rtl/exception.h"
+#include "rtl/file_stream.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+class LodTest : public ::testing::Test {
+ protected:
+  LodTest() {
+    archive.FileName = folder.File("h3bitmap.lod");
+    archive.CreateEmpty();
+  }
+
+  ParsedArchive OnDisk() const { return ParseArchiveFile(archive.FileName); }
+  std::uintmax_t FileSize() const { return std::filesystem::file_size(archive.FileName); }
+  void Store(const std::string& name, const Bytes& data) { archive.Store(data, name); }
+  const ParsedEntry& Entry(const std::string& name) const {
+    static ParsedArchive parsed;
+    parsed = OnDisk();
+    const ParsedEntry* entry = FindParsed(parsed, name);
+    if (entry == nullptr) throw std::runtime_error("no entry " + name);
+    return *entry;
+  }
+
+  TempFolder folder;
+  lod::TLOD archive;
+};
+
+TEST_F(LodTest, NewArchiveIsTheHeaderAndAnEmptyTableArea) {
+  const Bytes file = ReadAll(archive.FileName);
+  ASSERT_EQ(file.size(), 320092u);
+  const Bytes start{'L', 'O', 'D', 0, 200, 0, 0, 0};
+  EXPECT_TRUE(std::equal(start.begin(), start.end(), file.begin()));
+  EXPECT_TRUE(std::all_of(file.begin() + 8, file.end(), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(archive.Header.Signature, 0x444F4Cu);
+  EXPECT_EQ(archive.Header.Version, 200);
+  EXPECT_EQ(archive.Header.Count, 0);
+  EXPECT_TRUE(archive.Entries.empty());
+}
+
+TEST_F(LodTest, CreateEmptyNeverOverwritesAnArchiveThatAppearedMeanwhile) {
+  Store("keep.txt", ToBytes("kept"));
+  lod::TLOD late;
+  late.FileName = archive.FileName;
+  late.CreateEmpty();
+  EXPECT_EQ(late.Header.Count, 1);
+  EXPECT_NE(FindParsed(OnDisk(), "keep.txt"), nullptr);
+}
+
+TEST_F(LodTest, FirstStoreAppendsAfterTheTableArea) {
+  Store("a.txt", ToBytes("0123456789"));
+  const ParsedArchive parsed = OnDisk();
+  ASSERT_EQ(parsed.count, 1);
+  const ParsedEntry& entry = parsed.entries[0];
+  EXPECT_EQ(entry.name, "a.txt");
+  EXPECT_EQ(entry.offset, 320092);
+  EXPECT_EQ(entry.size, 10);
+  EXPECT_EQ(entry.packedSize, 0);
+  EXPECT_EQ(entry.type, 2);
+  EXPECT_EQ(parsed.file.size(), 320102u);
+  EXPECT_EQ(parsed.signature, 0x444F4Cu);
+  EXPECT_EQ(parsed.version, 200);
+  // The name's unused bytes are zero, so both builds write the same bytes.
+  EXPECT_TRUE(std::all_of(entry.nameBytes + 5, entry.nameBytes + 16, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(archive.Header.Count, 1);
+  EXPECT_EQ(archive.Entries[0].Offset, 320092);
+}
+
+struct CompressionCase {
+  const char* what;
+  Bytes data;
+  bool packed;
+};
+
+class CompressionChoiceTest : public LodTest, public ::testing::WithParamInterface<CompressionCase> {};
+
+TEST_P(CompressionChoiceTest, PacksOnlyLongDataThatShrinks) {
+  const CompressionCase& c = GetParam();
+  Store("x.dat", c.data);
+  const ParsedArchive parsed = OnDisk();
+  const ParsedEntry& entry = parsed.entries.at(0);
+  EXPECT_EQ(entry.packedSize != 0, c.packed) << c.what;
+  if (c.packed) {
+    EXPECT_LT(entry.packedSize, entry.size);
+    EXPECT_EQ(parsed.file[entry.offset], 0x78) << "zlib framing";
+  }
+  EXPECT_EQ(EntryData(parsed, entry), c.data);
+  EXPECT_EQ(parsed.file.size(), 320092u + static_cast<std::size_t>(c.packed ? entry.packedSize : entry.size));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompressionChoiceTest,
+    ::testing::Values(CompressionCase{"16 repeated bytes", Bytes(16, 'a'), false},
+                      CompressionCase{"17 repeated bytes", Bytes(17, 'a'), true},
+                      CompressionCase{"17 random bytes", RandomBytes(17), false},
+                      CompressionCase{"random kilobytes", RandomBytes(5000), false},
+                      CompressionCase{"empty", Bytes{}, false},
+                      CompressionCase{"a large text", Bytes(200000, 'z'), true}));
+
+TEST_F(LodTest, ReplacingByDataNoLongerKeepsTheOffsetAndTheFileLength) {
+  Store("a.dat", RandomBytes(100, 1));
+  Store("b.dat", RandomBytes(50, 2));
+  const std::int32_t offset = Entry("a.dat").offset;
+  const auto size = FileSize();
+  for (const Bytes& data : {RandomBytes(100, 3), RandomBytes(40, 4)}) {
+    Store("a.dat", data);
+    EXPECT_EQ(Entry("a.dat").offset, offset);
+    EXPECT_EQ(FileSize(), size);
+    EXPECT_EQ(EntryData(OnDisk(), Entry("a.dat")), data);
+  }
+  EXPECT_EQ(EntryData(OnDisk(), Entry("b.dat")), RandomBytes(50, 2));
+}
+
+TEST_F(LodTest, TheLastEntryGrowsInPlace) {
+  Store("a.dat", RandomBytes(100, 1));
+  Store("b.dat", RandomBytes(50, 2));
+  const std::int32_t offset = Entry("b.dat").offset;
+  Store("b.dat", RandomBytes(80, 3));
+  EXPECT_EQ(Entry("b.dat").offset, offset);
+  EXPECT_EQ(FileSize(), static_cast<std::uintmax_t>(offset) + 80);
+  EXPECT_EQ(EntryData(OnDisk(), Entry("b.dat")), RandomBytes(80, 3));
+  EXPECT_EQ(EntryData(OnDisk(), Entry("a.dat")), RandomBytes(100, 1));
+}
+
+TEST_F(LodTest, GrowingUpToTheNextEntryStaysButGrowingIntoItMovesToTheEnd) {
+  Store("a.dat", RandomBytes(100, 1));
+  Store("b.dat", RandomBytes(50, 2));
+  Store("a.dat", RandomBytes(60, 3));  // leaves 40 unused bytes before b.dat
+  const auto size = FileSize();
+
+  Store("a.dat", RandomBytes(100, 4));  // ends exactly where b.dat begins
+  EXPECT_EQ(Entry("a.dat").offset, 320092);
+  EXPECT_EQ(FileSize(), size);
+
+  Store("a.dat", RandomBytes(101, 5));  // would reach one byte into b.dat
+  EXPECT_EQ(Entry("a.dat").offset, 320092 + 150);
+  EXPECT_EQ(FileSize(), size + 101);
+  const ParsedArchive parsed = OnDisk();
+  EXPECT_EQ(CheckArchive(parsed), "");
+  EXPECT_EQ(EntryData(parsed, Entry("a.dat")), RandomBytes(101, 5));
+  EXPECT_EQ(EntryData(parsed, Entry("b.dat")), RandomBytes(50, 2));
+}
+
+TEST_F(LodTest, AnEmptyEntryReplacedByDataAppends) {
+  Store("empty.dat", Bytes{});
+  Store("b.dat", RandomBytes(30, 2));
+  Store("empty.dat", RandomBytes(20, 3));
+  EXPECT_EQ(Entry("empty.dat").offset, 320092 + 30);
+  EXPECT_EQ(EntryData(OnDisk(), Entry("empty.dat")), RandomBytes(20, 3));
+}
+
+TEST_F(LodTest, ReplacingIgnoresCaseAndTakesTheNewSpelling) {
+  Store("aaa.def", Bytes{7, 0, 0, 0});
+  Store("foo.def", Bytes{1, 0, 0, 0});
+  Store("zzz.def", Bytes{9, 0, 0, 0});
+  Store("Foo.DEF", Bytes{2, 0, 0, 0, 5});
+  const ParsedArchive parsed = OnDisk();
+  ASSERT_EQ(parsed.count, 3);
+  EXPECT_EQ(parsed.entries[1].name, "Foo.DEF");
+  EXPECT_EQ(parsed.entries[1].type, 2);
+  EXPECT_EQ(EntryData(parsed, parsed.entries[1]), (Bytes{2, 0, 0, 0, 5}));
+}
+
+TEST_F(LodTest, TableStaysSortedWhateverTheStoreOrder) {
+  for (const char* name : {"ba", "B", "aab", "a_b", "\xC4x", "Zed.txt", "a"}) Store(name, ToBytes(name));
+  const ParsedArchive parsed = OnDisk();
+  EXPECT_EQ(CheckArchive(parsed), "");
+  std::vector<std::string> names;
+  for (const auto& e : parsed.entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "a_b", "aab", "B", "ba", "Zed.txt", "\xC4x"}));
+}
+
+TEST_F(LodTest, NamesLongerThanFifteenCharactersFailBeforeAnythingIsWritten) {
+  Store("abcdefghijk.txt", ToBytes("fifteen"));
+  const Bytes before = ReadAll(archive.FileName);
+  try {
+    Store("abcdefghijkl.txt", ToBytes("sixteen"));
+    FAIL() << "a 16-character name was stored";
+  } catch (const rtl::EAssertionFailed& e) {
+    EXPECT_EQ(e.Message(), "File name length must not exceed 15 symbols (Lod, line 473)");
+  }
+  EXPECT_EQ(ReadAll(archive.FileName), before);
+  EXPECT_EQ(archive.Header.Count, 1);
+}
+
+TEST_F(LodTest, VersionAndReservedBytesSurviveAStore) {
+  Bytes file = ReadAll(archive.FileName);
+  file[4] = 150;
+  for (std::size_t i = 12; i < 92; ++i) file[i] = static_cast<std::uint8_t>(i);
+  file[320000] = 0xEE;  // unused table area
+  WriteAll(archive.FileName, file);
+  archive.Open();
+  Store("a.txt", ToBytes("text"));
+  const Bytes after = ReadAll(archive.FileName);
+  EXPECT_EQ(ReadInt32(after, 4), 150);
+  EXPECT_TRUE(std::equal(file.begin() + 12, file.begin() + 92, after.begin() + 12));
+  EXPECT_EQ(after[320000], 0xEE);
+}
+
+TEST_F(LodTest, StoresOfTwoObjectsOnOneFileKeepBothEntries) {
+  lod::TLOD other;
+  other.FileName = archive.FileName;
+  other.Open();
+  Store("first.txt", ToBytes("one"));
+  other.Store(ToBytes("two"), "second.txt");  // its table predates the first store
+  const ParsedArchive parsed = OnDisk();
+  EXPECT_EQ(parsed.count, 2);
+  EXPECT_EQ(EntryData(parsed, *FindParsed(parsed, "first.txt")), ToBytes("one"));
+  EXPECT_EQ(EntryData(parsed, *FindParsed(parsed, "second.txt")), ToBytes("two"));
+  EXPECT_EQ(CheckArchive(parsed), "");
+}
+
+TEST_F(LodTest, StoreFailsWhileAnotherHolderHasTheArchiveOpen) {
+  Store("a.txt", ToBytes("a"));
+  const Bytes before = ReadAll(archive.FileName);
+  {
+    rtl::TFileStream holder(archive.FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+    EXPECT_THROW(Store("b.txt", ToBytes("b")), rtl::EFOpenError);
+  }
+  EXPECT_EQ(ReadAll(archive.FileName), before);
+  EXPECT_EQ(archive.Header.Count, 1);
+  ASSERT_EQ(archive.Entries.size(), 1u);
+}
+
+struct BadArchiveCase {
+  const char* what;
+  Bytes content;
+  bool notAnArchive;  // else the stream read error
+};
+
+class OpenRefusesTest : public ::testing::TestWithParam<BadArchiveCase> {};
+
+Bytes Header(std::int32_t count, std::size_t fileSize) {
+  Bytes file(fileSize, 0);
+  file[0] = 'L', file[1] = 'O', file[2] = 'D', file[4] = 200;
+  for (int i = 0; i < 4; ++i) file[8 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i));
+  return file;
+}
+
+TEST_P(OpenRefusesTest, RefusesAndLeavesTheFileAlone) {
+  const BadArchiveCase& c = GetParam();
+  TempFolder folder;
+  lod::TLOD archive;
+  archive.FileName = folder.File("bad.lod");
+  WriteAll(archive.FileName, c.content);
+  try {
+    archive.Open();
+    FAIL() << c.what << " was opened";
+  } catch (const lod::ELodException& e) {
+    EXPECT_TRUE(c.notAnArchive) << c.what;
+    EXPECT_EQ(e.Message(), "The file \"" + archive.FileName + "\" is not a LOD archive");
+  } catch (const rtl::EReadError& e) {
+    EXPECT_FALSE(c.notAnArchive) << c.what;
+    EXPECT_EQ(e.Message(), "Stream read error");
+  }
+  EXPECT_EQ(archive.Header.Count, 0);
+  EXPECT_TRUE(archive.Entries.empty());
+  // A store into it is refused the same way and writes nothing.
+  EXPECT_THROW(archive.Store(ToBytes("data"), "a.txt"), rtl::Exception);
+  EXPECT_EQ(ReadAll(archive.FileName), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenRefusesTest,
+    ::testing::Values(BadArchiveCase{"an empty file", Bytes{}, false},
+                      BadArchiveCase{"a file shorter than the header", Bytes{'L', 'O', 'D', 0, 200}, false},
+                      BadArchiveCase{"a text file", Bytes(400000, 'T'), true},
+                      BadArchiveCase{"a negative count", Header(-1, 1000), false},
+                      BadArchiveCase{"a count beyond the file", Header(30, 92 + 29 * 32), false},
+                      BadArchiveCase{"a huge count", Header(0x7FFFFFFF, 1000), false}));
+
+}  // namespace
