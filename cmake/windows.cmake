@@ -1,0 +1,54 @@
+# Windows build: one self-contained console exe per tool, a release zip, and the tests that
+# need a real Windows (or Wine) to mean anything.
+
+# A user copies the exe anywhere: no runtime DLL may be needed beside it.
+if(ZLIB_LIBRARIES MATCHES "\\.dll\\.a$|zlib1")
+  message(FATAL_ERROR "zlib resolved to an import library (${ZLIB_LIBRARIES}); "
+                      "the Windows build links libz.a statically (set ZLIB_USE_STATIC_LIBS).")
+endif()
+
+set(BALEWORTH_STATIC_LINK -static -static-libgcc -static-libstdc++)
+foreach(tool baleworth baleworth-lod)
+  # The tools report through the console and message boxes; they are never GUI-subsystem apps.
+  set_target_properties(${tool} PROPERTIES WIN32_EXECUTABLE OFF)
+  target_link_options(${tool} PRIVATE ${BALEWORTH_STATIC_LINK} -Wl,--subsystem,console)
+endforeach()
+
+if(BALEWORTH_TESTS)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
+endif()
+
+# Tests run under Wine straight from the build folder, so they are static too.
+function(baleworth_link_statically directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND NOT target MATCHES "^baleworth(-lod)?$")
+      target_link_options(${target} PRIVATE ${BALEWORTH_STATIC_LINK})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    baleworth_link_statically(${subdirectory})
+  endforeach()
+endfunction()
+baleworth_link_statically(${PROJECT_SOURCE_DIR})
+
+# Release package: the two tools, stripped, and the help text, at the top of a zip.
+set(BALEWORTH_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
+set(BALEWORTH_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/baleworth-windows.zip)
+add_custom_command(
+  OUTPUT ${BALEWORTH_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${BALEWORTH_PACKAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BALEWORTH_PACKAGE_DIR}
+  COMMAND ${CMAKE_STRIP} -o ${BALEWORTH_PACKAGE_DIR}/baleworth.exe $<TARGET_FILE:baleworth>
+  COMMAND ${CMAKE_STRIP} -o ${BALEWORTH_PACKAGE_DIR}/baleworth-lod.exe $<TARGET_FILE:baleworth-lod>
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/app/ReadMe.txt ${BALEWORTH_PACKAGE_DIR}/ReadMe.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${BALEWORTH_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${BALEWORTH_PACKAGE_DIR}
+          ${CMAKE_COMMAND} -E tar cf ${BALEWORTH_PACKAGE_ZIP} --format=zip
+          baleworth.exe baleworth-lod.exe ReadMe.txt
+  DEPENDS baleworth baleworth-lod ${PROJECT_SOURCE_DIR}/app/ReadMe.txt
+  COMMENT "Packaging baleworth-windows.zip"
+  VERBATIM)
+add_custom_target(package_zip DEPENDS ${BALEWORTH_PACKAGE_ZIP})

@@ -1,0 +1,204 @@
+// The OS seam on Windows: each call is the Win32 function the interface is named after,
+// with the caller's flags passed through unchanged. Sharing, attributes and error codes are
+// the system's own; nothing is emulated here.
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+// winuser.h keeps an old alias of CharToOemA under this name; the seam's function is ours.
+#undef AnsiToOem
+
+#include "os/os.h"
+
+#include <string>
+
+namespace os {
+
+const std::uint32_t kErrorFileNotFound = ERROR_FILE_NOT_FOUND;
+const std::uint32_t kErrorPathNotFound = ERROR_PATH_NOT_FOUND;
+const std::uint32_t kErrorInvalidName = ERROR_INVALID_NAME;
+const std::uint32_t kErrorFileExists = ERROR_FILE_EXISTS;
+const std::uint32_t kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
+
+namespace {
+
+HANDLE ToWin32(Handle file) { return reinterpret_cast<HANDLE>(file); }
+
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (valid()) {
+      // Closing must not disturb the error the search itself left.
+      const DWORD error = GetLastError();
+      FindClose(handle_);
+      SetLastError(error);
+    }
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Keeps the caller's last error across console output, so a failure can still be reported
+// after its message was written.
+class LastErrorGuard {
+ public:
+  LastErrorGuard() : error_(GetLastError()) {}
+  ~LastErrorGuard() { SetLastError(error_); }
+  LastErrorGuard(const LastErrorGuard&) = delete;
+  LastErrorGuard& operator=(const LastErrorGuard&) = delete;
+
+ private:
+  DWORD error_;
+};
+
+void WriteStandard(DWORD which, const std::string& bytes) {
+  LastErrorGuard keep;
+  const HANDLE out = GetStdHandle(which);
+  // A GUI-started or detached process has no console: its output simply goes nowhere.
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  const char* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD written = 0;
+    const DWORD chunk = left > 0x10000000u ? 0x10000000u : static_cast<DWORD>(left);
+    if (!WriteFile(out, next, chunk, &written, nullptr) || written == 0) return;
+    next += written;
+    left -= written;
+  }
+}
+
+}  // namespace
+
+Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
+                std::uint32_t disposition, std::uint32_t flagsAndAttributes) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), access, share, nullptr, disposition, flagsAndAttributes, nullptr);
+  return reinterpret_cast<Handle>(file);
+}
+
+bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done) {
+  DWORD read = 0;
+  const BOOL ok = ReadFile(ToWin32(file), buffer, count, &read, nullptr);
+  if (done != nullptr) *done = read;
+  return ok != FALSE;
+}
+
+bool FileWrite(Handle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
+  DWORD written = 0;
+  const BOOL ok = WriteFile(ToWin32(file), buffer, count, &written, nullptr);
+  if (done != nullptr) *done = written;
+  return ok != FALSE;
+}
+
+bool FileSeek(Handle file, std::int64_t distance, SeekOrigin origin, std::int64_t* newPosition) {
+  LARGE_INTEGER move;
+  move.QuadPart = distance;
+  LARGE_INTEGER position;
+  position.QuadPart = 0;
+  // SeekOrigin carries FILE_BEGIN, FILE_CURRENT and FILE_END.
+  const BOOL ok = SetFilePointerEx(ToWin32(file), move, &position, static_cast<DWORD>(origin));
+  if (ok && newPosition != nullptr) *newPosition = position.QuadPart;
+  return ok != FALSE;
+}
+
+std::uint32_t FileSize(Handle file, std::uint32_t* high) {
+  DWORD highPart = 0;
+  const DWORD low = GetFileSize(ToWin32(file), high != nullptr ? &highPart : nullptr);
+  if (high != nullptr) *high = highPart;
+  return low;
+}
+
+bool FileClose(Handle file) { return CloseHandle(ToWin32(file)) != FALSE; }
+
+std::uint32_t GetAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+bool SetAttributes(const std::string& path, std::uint32_t attributes) {
+  return SetFileAttributesA(path.c_str(), attributes) != FALSE;
+}
+
+bool FindEntryAttributes(const std::string& path, std::uint32_t* attributes) {
+  WIN32_FIND_DATAA found;
+  const FindHandle search(FindFirstFileA(path.c_str(), &found));
+  if (!search.valid()) return false;
+  if (attributes != nullptr) *attributes = found.dwFileAttributes;
+  return true;
+}
+
+std::uint32_t SetErrorMode(std::uint32_t mode) { return ::SetErrorMode(mode); }
+
+bool MakeDirectory(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != FALSE; }
+
+std::string FullPathName(const std::string& path) {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                          buffer.data(), nullptr);
+    if (length == 0) return {};
+    // Too small a buffer is answered with the size needed, terminator included.
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(length);
+  }
+}
+
+std::uint32_t LastError() { return GetLastError(); }
+
+void SetLastErrorCode(std::uint32_t code) { SetLastError(code); }
+
+std::string ErrorText(std::uint32_t code) {
+  // System messages are short; a longer one is retried with more room, up to the 64K limit.
+  for (DWORD size = 512; size <= 0x10000; size *= 2) {
+    std::string buffer(size, '\0');
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       buffer.data(), size, nullptr);
+    if (length != 0) {
+      buffer.resize(length);
+      return buffer;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+  }
+  return {};
+}
+
+bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
+std::string AnsiToOem(const std::string& text) {
+  std::string converted(text.size(), '\0');
+  // The explicit length converts embedded NULs too, so the result stays byte for byte aligned.
+  if (!text.empty()) CharToOemBuffA(text.data(), converted.data(), static_cast<DWORD>(text.size()));
+  return converted;
+}
+
+std::string ExecutablePath() {
+  std::string buffer(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    // A full buffer means the name was cut short.
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void ReleaseConsole() { FreeConsole(); }
+
+int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags) {
+  return MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
+}
+
+void WriteStandardOutput(const std::string& bytes) { WriteStandard(STD_OUTPUT_HANDLE, bytes); }
+
+void WriteStandardError(const std::string& bytes) { WriteStandard(STD_ERROR_HANDLE, bytes); }
+
+}  // namespace os

@@ -1,0 +1,288 @@
+// The Win32 seam: what the system does must come through unaltered, the edge cases the core
+// relies on (a size of exactly 0xFFFFFFFF, sizes past 4 GiB, long paths) included.
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#undef AnsiToOem
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "file_bytes.h"
+#include "os/os.h"
+#include "process.h"
+#include "temp_folder.h"
+#include "tool_location.h"
+
+namespace testing_support {
+namespace {
+
+class OpenFile {
+ public:
+  explicit OpenFile(os::Handle handle) : handle_(handle) {}
+  ~OpenFile() {
+    if (ok()) os::FileClose(handle_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  bool ok() const { return handle_ != os::kInvalidHandle; }
+  os::Handle get() const { return handle_; }
+
+ private:
+  os::Handle handle_;
+};
+
+os::Handle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
+                std::uint32_t disposition = os::kOpenExisting) {
+  return os::FileOpen(path, access, share, disposition, os::kAttributeNormal);
+}
+
+constexpr std::uint32_t kReadWrite = os::kGenericRead | os::kGenericWrite;
+constexpr std::uint32_t kShareBoth = os::kShareRead | os::kShareWrite;
+
+TEST(Win32Seam, SharingIsDecidedByTheSystem) {
+  const struct {
+    const char* name;
+    std::uint32_t firstAccess, firstShare, secondAccess, secondShare;
+    bool secondOpens;
+  } cases[] = {
+      {"readers sharing reads", os::kGenericRead, os::kShareRead, os::kGenericRead, os::kShareRead, true},
+      {"writer after a reader that shares only reads", os::kGenericRead, os::kShareRead, os::kGenericWrite,
+       kShareBoth, false},
+      {"anyone after an exclusive writer", os::kGenericWrite, os::kShareNone, os::kGenericRead, kShareBoth, false},
+      {"writer after a reader sharing everything", os::kGenericRead, kShareBoth, os::kGenericWrite, kShareBoth,
+       true},
+      // The second opener must in turn share what the first already holds.
+      {"reader refusing to share with a writer", kReadWrite, kShareBoth, os::kGenericRead, os::kShareRead, false},
+  };
+  TempFolder folder;
+  const std::string path = folder.File("shared.bin");
+  WriteAll(path, "data");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFile first(Open(path, c.firstAccess, c.firstShare));
+    ASSERT_TRUE(first.ok());
+    OpenFile second(Open(path, c.secondAccess, c.secondShare));
+    EXPECT_EQ(second.ok(), c.secondOpens);
+    if (!c.secondOpens) {
+      EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+    }
+  }
+}
+
+TEST(Win32Seam, FailuresCarryTheSystemsErrorCodes) {
+  TempFolder folder;
+  WriteAll(folder.File("present.txt"), "x");
+  const struct {
+    const char* name;
+    std::string path;
+    std::uint32_t disposition;
+    std::uint32_t error;
+  } cases[] = {
+      {"missing file", folder.File("absent.txt"), os::kOpenExisting, os::kErrorFileNotFound},
+      {"missing folder", folder.File("no such folder\\a.txt"), os::kOpenExisting, os::kErrorPathNotFound},
+      {"new over existing", folder.File("present.txt"), os::kCreateNew, os::kErrorFileExists},
+      {"wildcard in name", folder.File("a*b.txt"), os::kCreateAlways, os::kErrorInvalidName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    os::SetLastErrorCode(0);
+    OpenFile file(Open(c.path, kReadWrite, os::kShareNone, c.disposition));
+    EXPECT_FALSE(file.ok());
+    EXPECT_EQ(os::LastError(), c.error);
+    // The text is passed on untrimmed: cutting the line break is the caller's business.
+    const std::string text = os::ErrorText(c.error);
+    EXPECT_GT(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  }
+  EXPECT_EQ(os::ErrorText(0xDEADu), "");
+}
+
+TEST(Win32Seam, ReadsAndWritesReportWhatWasDone) {
+  TempFolder folder;
+  const std::string path = folder.File("data.bin");
+  OpenFile file(os::FileOpen(path, kReadWrite, os::kShareNone, os::kCreateAlways,
+                             os::kAttributeNormal | os::kFlagSequentialScan));
+  ASSERT_TRUE(file.ok());
+  std::uint32_t done = 0;
+  ASSERT_TRUE(os::FileWrite(file.get(), "abcd", 4, &done));
+  EXPECT_EQ(done, 4u);
+
+  std::int64_t position = -1;
+  ASSERT_TRUE(os::FileSeek(file.get(), -3, os::SeekOrigin::End, &position));
+  EXPECT_EQ(position, 1);
+  char buffer[10] = {};
+  ASSERT_TRUE(os::FileRead(file.get(), buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), "bcd");
+  // At the end a read succeeds with nothing.
+  ASSERT_TRUE(os::FileRead(file.get(), buffer, sizeof buffer, &done));
+  EXPECT_EQ(done, 0u);
+  ASSERT_TRUE(os::FileSeek(file.get(), -2, os::SeekOrigin::Current, &position));
+  EXPECT_EQ(position, 2);
+  EXPECT_FALSE(os::FileSeek(file.get(), -1, os::SeekOrigin::Begin, &position));
+}
+
+// Sparse files: only the last byte is ever written, so no gigabytes reach the disk.
+TEST(Win32Seam, SizesAroundAndBeyondFourGiB) {
+  const struct {
+    const char* name;
+    std::int64_t size;
+    std::uint32_t low, high;
+  } cases[] = {
+      {"largest 32-bit size, which looks like the failure value", 0xFFFFFFFFll, 0xFFFFFFFFu, 0},
+      {"five GiB and one byte", 0x140000001ll, 0x40000001u, 1},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File("big.bin");
+    OpenFile file(Open(path, kReadWrite, os::kShareNone, os::kCreateAlways));
+    ASSERT_TRUE(file.ok());
+    std::int64_t position = 0;
+    ASSERT_TRUE(os::FileSeek(file.get(), c.size - 1, os::SeekOrigin::Begin, &position));
+    EXPECT_EQ(position, c.size - 1);
+    std::uint32_t done = 0;
+    ASSERT_TRUE(os::FileWrite(file.get(), "z", 1, &done));
+
+    os::SetLastErrorCode(1234);
+    std::uint32_t high = 0xABCDu;
+    EXPECT_EQ(os::FileSize(file.get(), &high), c.low);
+    EXPECT_EQ(high, c.high);
+    if (c.low == os::kInvalidFileSize) {
+      EXPECT_EQ(os::LastError(), 0u);
+    }
+    ASSERT_TRUE(os::FileSeek(file.get(), 0, os::SeekOrigin::End, &position));
+    EXPECT_EQ(position, c.size);
+  }
+}
+
+TEST(Win32Seam, AttributesAndDirectorySearch) {
+  TempFolder folder;
+  const std::string file = folder.File("file.txt");
+  const std::string sub = folder.File("sub");
+  WriteAll(file, "x");
+  ASSERT_TRUE(os::MakeDirectory(sub));
+  EXPECT_FALSE(os::MakeDirectory(sub));
+  EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(os::MakeDirectory(folder.File("missing\\sub")));
+  EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
+
+  std::uint32_t attributes = 0;
+  ASSERT_TRUE(os::FindEntryAttributes(file, &attributes));
+  EXPECT_EQ(attributes & os::kAttributeDirectory, 0u);
+  ASSERT_TRUE(os::FindEntryAttributes(sub, &attributes));
+  EXPECT_NE(attributes & os::kAttributeDirectory, 0u);
+  EXPECT_FALSE(os::FindEntryAttributes(folder.File("absent.txt"), &attributes));
+  EXPECT_EQ(os::LastError(), os::kErrorFileNotFound);
+  EXPECT_EQ(os::GetAttributes(folder.File("absent.txt")), os::kInvalidAttributes);
+  EXPECT_EQ(os::LastError(), os::kErrorFileNotFound);
+
+  // Whether writers are then refused is the system's decision (Wine running as root lets
+  // them through), so only the attribute itself is checked here.
+  ASSERT_TRUE(os::SetAttributes(file, os::kAttributeReadOnly));
+  EXPECT_NE(os::GetAttributes(file) & os::kAttributeReadOnly, 0u);
+  ASSERT_TRUE(os::FindEntryAttributes(file, &attributes));
+  EXPECT_NE(attributes & os::kAttributeReadOnly, 0u);
+  ASSERT_TRUE(os::SetAttributes(file, os::kAttributeNormal));
+  EXPECT_EQ(os::GetAttributes(file) & os::kAttributeReadOnly, 0u);
+  EXPECT_FALSE(os::SetAttributes(folder.File("absent.txt"), os::kAttributeNormal));
+  EXPECT_EQ(os::LastError(), os::kErrorFileNotFound);
+}
+
+TEST(Win32Seam, FullPathNames) {
+  // The ANSI call is held to MAX_PATH, terminator included; past that it fails outright.
+  std::string longest = "C:\\";
+  while (longest.size() < MAX_PATH - 1) longest += 'a';
+  const std::string farTooLong = longest + std::string(100, 'a');
+  const struct {
+    const char* name;
+    std::string path, full;
+  } cases[] = {
+      {"dot segments", "C:\\a\\.\\b\\..\\c.txt", "C:\\a\\c.txt"},
+      {"forward slashes", "C:/a/b.txt", "C:\\a\\b.txt"},
+      {"longest the system takes", longest, longest},
+      {"far too long", farTooLong, ""},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(os::FullPathName(c.path), c.full);
+  }
+  char current[MAX_PATH + 1] = {};
+  GetCurrentDirectoryA(sizeof current, current);
+  EXPECT_EQ(os::FullPathName("x.txt"), (std::filesystem::path(current) / "x.txt").string());
+}
+
+TEST(Win32Seam, ExecutablePathIsThisProgram) {
+  const std::string path = os::ExecutablePath();
+  const std::string name = "\\baleworth_windows_tests.exe";
+  ASSERT_GT(path.size(), name.size());
+  EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.data() + path.size() - name.size(),
+                           static_cast<int>(name.size()), name.data(), static_cast<int>(name.size())),
+            CSTR_EQUAL)
+      << path;
+  EXPECT_EQ(os::GetAttributes(path) & os::kAttributeDirectory, 0u);
+}
+
+TEST(Win32Seam, AnsiToOemKeepsEveryByteInPlace) {
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+  const std::string text = std::string("before\0after", 12) + all;
+  const std::string oem = os::AnsiToOem(text);
+  ASSERT_EQ(oem.size(), text.size());
+  EXPECT_EQ(oem.substr(0, 12), text.substr(0, 12));
+
+  // Each letter of the ANSI code page that the OEM code page also has must come out as that letter.
+  for (std::size_t i = 12; i < text.size(); ++i) {
+    wchar_t wide = 0;
+    char expected = 0;
+    BOOL lossy = FALSE;
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &text[i], 1, &wide, 1) != 1) continue;
+    if (WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, &wide, 1, &expected, 1, nullptr, &lossy) != 1 ||
+        lossy) {
+      continue;
+    }
+    EXPECT_EQ(static_cast<unsigned char>(oem[i]), static_cast<unsigned char>(expected))
+        << "ANSI byte " << static_cast<unsigned>(static_cast<unsigned char>(text[i]));
+  }
+  EXPECT_EQ(os::AnsiToOem(""), "");
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
+}
+
+TEST(Win32Seam, StandardStreamsGetTheBytesUntranslated) {
+  TempFolder folder;
+  const std::string output("line\nnext\r\n\0\xff", 14);
+  const std::string error = "System Error.  Code: 2.\r\n";
+  ProcessResult result =
+      RunProcess(BuiltExecutable("standard_writer"), {Hex(output), Hex(error)}, folder.Path().string());
+  EXPECT_EQ(result.exitCode, 0) << "the write changed the last error";
+  EXPECT_EQ(result.standardOutput, output);
+  EXPECT_EQ(result.standardError, error);
+
+  // Without standard handles there is nowhere to write: nothing happens, nothing fails.
+  result = RunProcess(BuiltExecutable("standard_writer"), {Hex(output), Hex(error), "detached"},
+                      folder.Path().string());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_EQ(result.standardError, "");
+}
+
+TEST(Win32Seam, ErrorModeReturnsThePreviousMode) {
+  const std::uint32_t original = os::SetErrorMode(os::kFailCriticalErrors);
+  EXPECT_EQ(os::SetErrorMode(original), os::kFailCriticalErrors);
+}
+
+}  // namespace
+}  // namespace testing_support
