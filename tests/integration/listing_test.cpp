@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive_reader.h"
+#include "file_bytes.h"
+#include "process.h"
+#include "tool_fixture.h"
+#include "tool_location.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+class ListingTest : public ToolFixture {
+ protected:
+  ProcessResult List(const std::vector<std::string>& arguments) const {
+    return RunProcess(BuiltExecutable("baleworth-lod"), arguments, WorkFolder());
+  }
+};
+
+// Heading, one line an entry in table order with the values on disk, and the summary.
+class ListingEntriesTest : public ListingTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ListingEntriesTest, ShowsEveryEntryAndTheFileSize) {
+  Run({"/Silent", "missing.bin"});  // creates the archive empty
+  unsigned seed = 1;
+  for (const std::string& name : GetParam()) {
+    Store(PutInput(name, name.ends_with(".txt") ? Bytes(300, 't') : RandomBytes(100, seed++)));
+  }
+  const ParsedArchive archive = ReadArchive();
+
+  const ProcessResult result = List({"list", Archive()});
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  const std::vector<std::string> lines = Lines(result.standardOutput);
+  ASSERT_EQ(lines.size(), archive.entries.size() + 2) << result.standardOutput;
+  EXPECT_EQ(Words(lines.front()), (std::vector<std::string>{"Name", "Type", "Size", "Packed", "Offset"}));
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const ParsedEntry& e = archive.entries[i];
+    EXPECT_EQ(Words(lines[i + 1]), (std::vector<std::string>{e.name, std::to_string(e.type), std::to_string(e.size),
+                                                             std::to_string(e.packedSize), std::to_string(e.offset)}));
+  }
+  const std::size_t n = archive.entries.size();
+  EXPECT_EQ(lines.back(),
+            std::to_string(n) + (n == 1 ? " entry, " : " entries, ") + std::to_string(archive.file.size()) + " bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ListingEntriesTest,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"Only.txt"},
+                                           std::vector<std::string>{"zebra.def", "Alpha.txt", "middle.pal"}));
+
+TEST_F(ListingTest, ANonArchiveIsAFailureOnStandardError) {
+  WriteAll(WorkFile("notes.txt"), ToBytes("a text file and not an archive\n"));
+  for (const std::string& path : {WorkFile("notes.txt"), WorkFile("missing.lod")}) {
+    const ProcessResult result = List({"list", path});
+    EXPECT_NE(result.exitCode, 0) << path;
+    EXPECT_EQ(result.standardOutput, "") << path;
+    EXPECT_NE(result.standardError.find(path), std::string::npos) << result.standardError;
+  }
+  EXPECT_NE(List({"list", WorkFile("notes.txt")}).standardError.find("is not a LOD archive"), std::string::npos);
+}
+
+TEST_F(ListingTest, WrongArgumentsShowTheUsage) {
+  Run({"/Silent", "missing.bin"});
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {}, {"list"}, {"show", Archive()}, {"LIST", Archive()}, {"list", Archive(), "extra"}}) {
+    const ProcessResult result = List(arguments);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError.rfind("Usage: baleworth-lod list ARCHIVE", 0), 0u) << result.standardError;
+  }
+}
+
+}  // namespace
