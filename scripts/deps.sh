@@ -1,0 +1,30 @@
+# Debian packages the Linux build and its tests need, and a function that installs the
+# missing ones. Sourced by the other scripts; the one list to edit when a dependency changes.
+
+BALEWORTH_DEPS=(
+  build-essential
+  cmake
+  ninja-build
+  zlib1g-dev
+  libgtest-dev
+  googletest
+)
+
+# Installs what `dpkg -s` does not find; runs apt only when something is missing. As root
+# (as CI runs) directly, otherwise through sudo.
+ensure_deps() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || { echo "need root or sudo to install: ${missing[*]}" >&2; return 1; }
+    as_root=(sudo)
+  fi
+  echo "Installing: ${missing[*]}"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
