@@ -81,7 +81,10 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
                 std::uint32_t /*flagsAndAttributes*/) {
   const std::string native = Native(path);
   if (native.empty()) return Fail(ENOENT), kInvalidHandle;
-  if ((access & kGenericWrite) != 0 && IsReadOnlyFile(native)) return Fail(EACCES), kInvalidHandle;
+  // Creating a new file reports an existing one as existing, read-only or not.
+  if ((access & kGenericWrite) != 0 && disposition != kCreateNew && IsReadOnlyFile(native)) {
+    return Fail(EACCES), kInvalidHandle;
+  }
 
   const int fd = open(native.c_str(), OpenFlags(access, disposition), 0666);
   if (fd < 0) return FailFromErrno(), kInvalidHandle;
