@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_bytes.h"
+#include "os/os.h"
+#include "rtl/file_stream.h"
+#include "rtl/sys_error.h"
+#include "support/file_io.h"
+#include "support/os_error.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::EOSError;
+using support::TByteDynArray;
+using testing_support::Bytes;
+using testing_support::ReadAll;
+using testing_support::TempFolder;
+using testing_support::ToBytes;
+using testing_support::WriteAll;
+
+// Writing a read-only file is refused with the platform's "access denied".
+#ifdef _WIN32
+constexpr std::uint32_t kAccessDenied = 5;
+#else
+constexpr std::uint32_t kAccessDenied = 13;
+#endif
+
+void MakeReadOnly(const std::string& path) {
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+// Windows leaves the refusal to the file system: Wine running as root lets writers through.
+bool ReadOnlyFilesRefuseWriters(const TempFolder& temp) {
+  const std::string probe = temp.File("probe.bin");
+  WriteAll(probe, "x");
+  MakeReadOnly(probe);
+  const os::Handle handle =
+      os::FileOpen(probe, os::kGenericWrite, os::kShareNone, os::kOpenExisting, os::kAttributeNormal);
+  if (handle != os::kInvalidHandle) os::FileClose(handle);
+  fs::permissions(probe, fs::perms::owner_write, fs::perm_options::add);
+  fs::remove(probe);
+  return handle == os::kInvalidHandle;
+}
+
+bool IsWritable(const std::string& path) {
+  return (fs::status(path).permissions() & fs::perms::owner_write) != fs::perms::none;
+}
+
+std::vector<fs::path> Listing(const fs::path& folder) {
+  std::vector<fs::path> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) entries.push_back(entry.path());
+  return entries;
+}
+
+// Runs the call, which must fail with EOSError, and gives the failure.
+template <class Call>
+EOSError FailureOf(Call&& call) {
+  try {
+    call();
+  } catch (const EOSError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no EOSError";
+  return EOSError("", 0);
+}
+
+class FileIoTest : public testing::Test {
+ protected:
+  TempFolder temp;
+};
+
+TEST_F(FileIoTest, IsExistingFileIsTrueForFilesOnly) {
+  WriteAll(temp.File("file.bin"), "x");
+  fs::create_directory(temp.Path() / "folder");
+  const std::pair<std::string, bool> cases[] = {
+      {temp.File("file.bin"), true},
+      {temp.File("folder"), false},
+      {temp.File("missing.bin"), false},
+      {temp.File("missing\\inner.bin"), false},
+      {temp.File("file.bin\\inner.bin"), false},  // a file used as a folder
+      {"", false},
+  };
+  for (const auto& [path, expected] : cases) {
+    bool result = !expected;
+    EXPECT_NO_THROW(result = support::IsExistingFile(path)) << path;
+    EXPECT_EQ(result, expected) << path;
+  }
+}
+
+TEST_F(FileIoTest, IsExistingFileSeesAFileHeldExclusively) {
+  const std::string path = temp.File("held.bin");
+  WriteAll(path, "x");
+  rtl::TFileStream held(path, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
+  EXPECT_TRUE(support::IsExistingFile(path));
+}
+
+TEST_F(FileIoTest, CreateFolderTreeMakesEveryMissingLevel) {
+  const std::string deep = temp.File("one\\two\\three");
+  EXPECT_TRUE(support::CreateFolderTree(deep));
+  EXPECT_TRUE(fs::is_directory(temp.Path() / "one" / "two" / "three"));
+  // A trailing slash names the same folder.
+  EXPECT_TRUE(support::CreateFolderTree(temp.File("four\\five\\")));
+  EXPECT_TRUE(fs::is_directory(temp.Path() / "four" / "five"));
+}
+
+TEST_F(FileIoTest, CreateFolderTreeCreatesNothingWhenThereIsNothingToDo) {
+  fs::create_directory(temp.Path() / "existing");
+  const auto before = Listing(temp.Path());
+  EXPECT_TRUE(support::CreateFolderTree(temp.File("existing")));
+  EXPECT_TRUE(support::CreateFolderTree(""));
+  EXPECT_EQ(Listing(temp.Path()), before);
+}
+
+TEST_F(FileIoTest, CreateFolderTreeFailsWhereAFileBlocksThePath) {
+  WriteAll(temp.File("file"), "x");
+  EXPECT_FALSE(support::CreateFolderTree(temp.File("file")));
+  EXPECT_FALSE(support::CreateFolderTree(temp.File("file\\sub")));
+  EXPECT_TRUE(fs::is_regular_file(temp.Path() / "file"));
+}
+
+TEST_F(FileIoTest, ReadGivesTheWholeContent) {
+  const std::vector<Bytes> contents = {{}, ToBytes("a"), {0, 13, 10, 26, 0, 255}, testing_support::RandomBytes(200000)};
+  for (const Bytes& content : contents) {
+    const std::string path = temp.File("read.bin");
+    WriteAll(path, content);
+    EXPECT_EQ(support::ReadFileBytes(path), content) << content.size();
+    EXPECT_EQ(support::ReadFileText(path), std::string(content.begin(), content.end())) << content.size();
+  }
+}
+
+TEST_F(FileIoTest, ReadingAMissingFileFailsWithCodeTwo) {
+  const std::string path = temp.File("missing.bin");
+  for (const EOSError& e : {FailureOf([&] { support::ReadFileBytes(path); }),
+                            FailureOf([&] { support::ReadFileText(path); })}) {
+    EXPECT_EQ(e.OSErrorCode, 2u);
+    EXPECT_EQ(e.Message(), "System Error.  Code: 2.\r\n" + rtl::SysErrorMessage(2));
+    EXPECT_NE(e.Address(), nullptr);
+  }
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(FileIoTest, ReadingAFolderFails) {
+  fs::create_directory(temp.Path() / "folder");
+  EXPECT_THROW(support::ReadFileBytes(temp.File("folder")), EOSError);
+  EXPECT_THROW(support::ReadFileText(temp.File("folder")), EOSError);
+}
+
+TEST_F(FileIoTest, ReadingSharesWithReadersButNotWithAnExclusiveHolder) {
+  const std::string path = temp.File("shared.bin");
+  WriteAll(path, "content");
+  {
+    rtl::TFileStream reader(path, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    EXPECT_EQ(support::ReadFileText(path), "content");
+  }
+  rtl::TFileStream holder(path, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
+  EXPECT_THROW(support::ReadFileBytes(path), EOSError);
+}
+
+TEST_F(FileIoTest, WriteReplacesTheContentExactly) {
+  const std::string path = temp.File("write.bin");
+  WriteAll(path, "a much longer content that must not survive");
+  const Bytes bytes = {1, 0, 2};
+  support::WriteFileBytes(path, bytes);
+  EXPECT_EQ(ReadAll(path), bytes);
+
+  support::WriteFileText(path, "text\r\n");
+  EXPECT_EQ(ReadAll(path), ToBytes("text\r\n"));
+
+  support::WriteFileBuffer(path, "abcdef", 3);
+  EXPECT_EQ(ReadAll(path), ToBytes("abc"));
+
+  support::WriteFileBuffer(path, "abcdef", 0);
+  EXPECT_EQ(ReadAll(path), Bytes{});
+}
+
+TEST_F(FileIoTest, WritersCreateMissingFolders) {
+  support::WriteFileBytes(temp.File("dir\\new\\deeper\\f.bin"), {7, 8});
+  EXPECT_EQ(ReadAll((temp.Path() / "dir" / "new" / "deeper" / "f.bin").string()), (Bytes{7, 8}));
+
+  EXPECT_TRUE(support::WriteNewFileBytes(temp.File("new1\\new2\\g.bin"), {9}));
+  EXPECT_EQ(ReadAll((temp.Path() / "new1" / "new2" / "g.bin").string()), Bytes{9});
+
+  support::AppendFileText(temp.File("app1\\app2\\h.txt"), "hi");
+  EXPECT_EQ(ReadAll((temp.Path() / "app1" / "app2" / "h.txt").string()), ToBytes("hi"));
+}
+
+TEST_F(FileIoTest, WritingAReadOnlyFileIsRefusedAndLeavesItAlone) {
+  if (!ReadOnlyFilesRefuseWriters(temp)) GTEST_SKIP() << "this file system lets writers into read-only files";
+  const std::string path = temp.File("readonly.bin");
+  WriteAll(path, "keep");
+  MakeReadOnly(path);
+  const EOSError e = FailureOf([&] { support::WriteFileText(path, "new"); });
+  EXPECT_EQ(e.OSErrorCode, kAccessDenied);
+  EXPECT_EQ(e.Message(), support::OSErrorMessage(kAccessDenied));
+  EXPECT_EQ(ReadAll(path), ToBytes("keep"));
+  EXPECT_THROW(support::WriteFileBuffer(path, "", 0), EOSError);
+  EXPECT_EQ(ReadAll(path), ToBytes("keep"));
+}
+
+TEST_F(FileIoTest, WritingAFileInUseFailsWithoutTruncatingIt) {
+  const std::string path = temp.File("inuse.bin");
+  WriteAll(path, "keep");
+  rtl::TFileStream reader(path, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  EXPECT_THROW(support::WriteFileText(path, "new"), EOSError);
+  EXPECT_EQ(ReadAll(path), ToBytes("keep"));
+}
+
+TEST_F(FileIoTest, WriteNewFileBytesNeverTouchesAnExistingFile) {
+  const std::string path = temp.File("new.bin");
+  EXPECT_TRUE(support::WriteNewFileBytes(path, {1, 2, 3}));
+  EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(support::WriteNewFileBytes(path, {4}));
+  EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
+  EXPECT_FALSE(support::WriteNewFileBytes(path, {}));
+  EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
+
+  EXPECT_TRUE(support::WriteNewFileBytes(temp.File("empty.bin"), {}));
+  EXPECT_EQ(ReadAll(temp.File("empty.bin")), Bytes{});
+
+  // Existence is what counts, not whether the file could be written.
+  MakeReadOnly(path);
+  bool written = true;
+  EXPECT_NO_THROW(written = support::WriteNewFileBytes(path, {4}));
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
+}
+
+TEST_F(FileIoTest, AppendAddsToTheEnd) {
+  const std::string path = temp.File("log.txt");
+  WriteAll(path, "one\r\n");
+  support::AppendFileText(path, "two\r\n");
+  support::AppendFileBuffer(path, "three\r\nXX", 7);
+  support::AppendFileBuffer(path, "ignored", 0);
+  EXPECT_EQ(ReadAll(path), ToBytes("one\r\ntwo\r\nthree\r\n"));
+}
+
+TEST_F(FileIoTest, AppendClearsTheReadOnlyAttributeFirst) {
+  const std::string path = temp.File("readonly.txt");
+  WriteAll(path, "one");
+  MakeReadOnly(path);
+  support::AppendFileText(path, "two");
+  EXPECT_EQ(ReadAll(path), ToBytes("onetwo"));
+  EXPECT_TRUE(IsWritable(path));
+}
+
+TEST_F(FileIoTest, AppendCreatesAMissingFileEvenWithNothingToAppend) {
+  const std::string path = temp.File("created.txt");
+  support::AppendFileBuffer(path, nullptr, 0);
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(ReadAll(path), Bytes{});
+}
+
+}  // namespace

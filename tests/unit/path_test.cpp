@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/path.h"
+
+namespace {
+
+using support::IsSlashAt;
+using support::LastDelimiter;
+using support::PathExt;
+using support::PathFileName;
+using support::PathFolder;
+using support::ReplacePathExt;
+using support::StripTrailingSlash;
+
+struct SplitCase {
+  std::string path;
+  std::string folder;
+  std::string fileName;
+};
+
+class PathSplitTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(PathSplitTest, FolderAndFileNameSplitAtTheLastDelimiter) {
+  const SplitCase& c = GetParam();
+  EXPECT_EQ(PathFolder(c.path), c.folder);
+  EXPECT_EQ(PathFileName(c.path), c.fileName);
+  // The two halves always make up the whole path again.
+  EXPECT_EQ(PathFolder(c.path) + PathFileName(c.path), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathSplitTest,
+                         testing::Values(SplitCase{"C:\\Games\\a.lod", "C:\\Games\\", "a.lod"},
+                                         SplitCase{"C:a.lod", "C:", "a.lod"},
+                                         SplitCase{"a.lod", "", "a.lod"},
+                                         SplitCase{"C:\\a\\b.txt", "C:\\a\\", "b.txt"},
+                                         SplitCase{"dir/b.txt", "dir/", "b.txt"},
+                                         SplitCase{"C:\\Games\\", "C:\\Games\\", ""},
+                                         SplitCase{"a/b\\c.d", "a/b\\", "c.d"},
+                                         SplitCase{"a\\b/c.d", "a\\b/", "c.d"},
+                                         SplitCase{"", "", ""}));
+
+struct ExtCase {
+  std::string path;
+  std::string ext;
+  std::string replaced;  // with ".pcx"
+};
+
+class PathExtTest : public testing::TestWithParam<ExtCase> {};
+
+TEST_P(PathExtTest, ExtensionIsFromTheLastDotAfterTheLastDelimiter) {
+  const ExtCase& c = GetParam();
+  EXPECT_EQ(PathExt(c.path), c.ext);
+  EXPECT_EQ(ReplacePathExt(c.path, ".pcx"), c.replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathExtTest,
+                         testing::Values(ExtCase{"x.tar.gz", ".gz", "x.tar.pcx"},
+                                         ExtCase{"dir.d\\file", "", "dir.d\\file.pcx"},
+                                         ExtCase{"dir.d/file", "", "dir.d/file.pcx"},
+                                         ExtCase{"C.d:file", "", "C.d:file.pcx"},
+                                         ExtCase{"a.", ".", "a.pcx"},
+                                         ExtCase{".cfg", ".cfg", ".pcx"},
+                                         ExtCase{"archive", "", "archive.pcx"},
+                                         ExtCase{"A.BMP", ".BMP", "A.pcx"},
+                                         ExtCase{"a.bmp", ".bmp", "a.pcx"},
+                                         ExtCase{"dir.d\\a", "", "dir.d\\a.pcx"},
+                                         ExtCase{"C:\\x.y\\a.b", ".b", "C:\\x.y\\a.pcx"},
+                                         ExtCase{"", "", ".pcx"}));
+
+TEST(ReplacePathExtTest, TakesAnyExtensionIncludingNone) {
+  EXPECT_EQ(ReplacePathExt("C:\\Games\\tool.exe", ".lod"), "C:\\Games\\tool.lod");
+  EXPECT_EQ(ReplacePathExt("a.bmp", ""), "a");
+  EXPECT_EQ(ReplacePathExt("a", ""), "a");
+}
+
+TEST(LastDelimiterTest, GivesTheOneBasedPositionOfTheLastMatchOrZero) {
+  EXPECT_EQ(LastDelimiter("C:\\a/b", "\\/:"), 5u);
+  EXPECT_EQ(LastDelimiter("C:\\ab", "\\/:"), 3u);
+  EXPECT_EQ(LastDelimiter("C:ab", "\\/:"), 2u);
+  EXPECT_EQ(LastDelimiter("\\ab", "\\/:"), 1u);
+  EXPECT_EQ(LastDelimiter("ab", "\\/:"), 0u);
+  EXPECT_EQ(LastDelimiter("", "\\/:"), 0u);
+  EXPECT_EQ(LastDelimiter("a.b\\c", "."), 2u);
+}
+
+TEST(IsSlashAtTest, OnlyBackslashAndSlashCountAndPositionsOutsideThePathDoNot) {
+  const std::string path = "C:\\a/b";
+  const bool expected[] = {false, false, false, true, false, true, false};  // positions 0..6
+  for (std::size_t i = 0; i <= path.size() + 1; ++i) {
+    EXPECT_EQ(IsSlashAt(path, i), i < std::size(expected) && expected[i]) << "position " << i;
+  }
+  EXPECT_FALSE(IsSlashAt("", 0));
+  EXPECT_FALSE(IsSlashAt("", 1));
+}
+
+TEST(StripTrailingSlashTest, DropsOneTrailingSlashOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Games\\", "C:\\Games"}, {"dir/", "dir"},   {"dir\\\\", "dir\\"}, {"C:", "C:"},
+      {"C:\\", "C:"},               {"name", "name"}, {"", ""},             {"\\", ""},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(StripTrailingSlash(path), expected) << path;
+}
+
+}  // namespace
