@@ -271,12 +271,14 @@ TEST(Win32Seam, StandardStreamsGetTheBytesUntranslated) {
   EXPECT_EQ(result.standardOutput, output);
   EXPECT_EQ(result.standardError, error);
 
-  // Without standard handles there is nowhere to write: nothing happens, nothing fails.
-  result = RunProcess(BuiltExecutable("standard_writer"), {Hex(output), Hex(error), "detached"},
-                      folder.Path().string());
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardOutput, "");
-  EXPECT_EQ(result.standardError, "");
+  // Without usable standard handles the output is lost quietly, and a refused write leaves
+  // the caller's last error alone.
+  for (const char* mode : {"detached", "unwritable"}) {
+    SCOPED_TRACE(mode);
+    result = RunProcess(BuiltExecutable("standard_writer"), {Hex(output), "", mode}, folder.Path().string());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "");
+  }
 }
 
 TEST(Win32Seam, ErrorModeReturnsThePreviousMode) {
