@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -57,6 +58,42 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
+// Opens and locks as the sharing asks; -1 with the last error set on failure.
+int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
+  const int fd = open(native.c_str(), flags, 0666);
+  if (fd < 0) return FailFromErrno(), -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    close(fd);
+    return Fail(code), -1;
+  }
+  const int lock = (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  if (flock(fd, lock) != 0) {
+    const int code = (errno == EWOULDBLOCK) ? EBUSY : errno;
+    close(fd);
+    return Fail(code), -1;
+  }
+  return fd;
+}
+
+// A new file must not be seen unlocked, or another run could read it before it is written:
+// it is made and locked under a private name, then linked into place. Where the folder
+// cannot do that (no hard links, a name too long), the file is created in place.
+int CreateNewLocked(const std::string& native, int flags, std::uint32_t share) {
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary =
+      native + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  const int fd = OpenLocked(temporary, flags, share);
+  if (fd < 0) return OpenLocked(native, flags, share);
+  const bool linked = link(temporary.c_str(), native.c_str()) == 0;
+  const int code = errno;
+  unlink(temporary.c_str());
+  if (linked) return fd;
+  close(fd);
+  return code == EEXIST ? (Fail(EEXIST), -1) : OpenLocked(native, flags, share);
+}
+
 std::uint32_t AttributesOf(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return kAttributeDirectory;
   return (info.st_mode & S_IWUSR) == 0 ? kAttributeReadOnly : kAttributeNormal;
@@ -85,22 +122,9 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
   if ((access & kGenericWrite) != 0 && disposition != kCreateNew && IsReadOnlyFile(native)) {
     return Fail(EACCES), kInvalidHandle;
   }
-
-  const int fd = open(native.c_str(), OpenFlags(access, disposition), 0666);
-  if (fd < 0) return FailFromErrno(), kInvalidHandle;
-
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    close(fd);
-    return Fail(code), kInvalidHandle;
-  }
-  const int lock = (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  if (flock(fd, lock) != 0) {
-    const int code = (errno == EWOULDBLOCK) ? EBUSY : errno;
-    close(fd);
-    return Fail(code), kInvalidHandle;
-  }
+  const int flags = OpenFlags(access, disposition);
+  const int fd = disposition == kCreateNew ? CreateNewLocked(native, flags, share) : OpenLocked(native, flags, share);
+  if (fd < 0) return kInvalidHandle;
   // Emptying waits for the lock, so a file in use is never truncated under its reader.
   if (disposition == kCreateAlways && ftruncate(fd, 0) != 0) {
     const int code = errno;
