@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The Linux and the Windows tool must write byte-identical archives. Runs the same sequence
+# of stores with both builds, each on an archive of its own, and compares the archives and
+# exit codes after every step.
+#   scripts/compare-builds.sh [LINUX_BIN_DIR] [WINDOWS_BUILD_DIR]
+# (defaults: build/linux/bin, build/windows; the Windows tool runs under scripts/wine-run)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux_bin=${1:-$root/build/linux/bin}
+windows_build=${2:-$root/build/windows}
+windows_bin=$windows_build/bin
+for tool in "$linux_bin/baleworth" "$windows_bin/baleworth.exe"; do
+  [ -f "$tool" ] || { echo "compare-builds: $tool is not built" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/compare-builds.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/inputs" "$work/linux" "$work/windows"
+cp "$linux_bin/baleworth" "$work/linux/h3bitmap"
+cp "$windows_bin/baleworth.exe" "$work/windows/h3bitmap.exe"
+cp "$linux_bin/ReadMe.txt" "$work/linux/"
+cp "$windows_bin/ReadMe.txt" "$work/windows/"
+
+# Everything below happens in the inputs folder; the tools get relative names, as after a
+# drop onto the exe.
+cd "$work/inputs" || exit 1
+
+# Inputs: compressible text, bytes zlib cannot shrink, one large file, odd names.
+for i in $(seq 1 200); do echo "line $i of a text that compresses well"; done >notes.txt
+head -c 65536 /dev/urandom >noise.bin
+for i in $(seq 1 40000); do echo "row $i,$((i * 7 % 13)),$((i * 31 % 101))"; done >table.txt
+printf 'short\r\n' >Short.TXT
+printf 'at sign\n' >@name.txt
+printf 'x' >a-name-far-too-long.txt
+
+run_linux() { "$work/linux/h3bitmap" "$@" >/dev/null 2>&1; }
+run_windows() { "$root/scripts/wine-run" "$windows_build/wineprefix" "$work/windows/h3bitmap.exe" "$@" >/dev/null 2>&1; }
+
+passed=0
+failed=0
+# step NAME changes|keeps ARGUMENTS...: also checks that the archive did (or did not) change,
+# so that two builds failing alike cannot pass as agreeing.
+step() {
+  local name=$1 expect=$2 linux_status windows_status changed=keeps
+  shift 2
+  if [ -f "$work/linux/h3bitmap.lod" ]; then
+    cp "$work/linux/h3bitmap.lod" "$work/before.lod"
+  else
+    : >"$work/before.lod"
+  fi
+  run_linux "$@"
+  linux_status=$?
+  run_windows "$@"
+  windows_status=$?
+  cmp -s "$work/before.lod" "$work/linux/h3bitmap.lod" || changed=changes
+  if [ "$linux_status" != "$windows_status" ]; then
+    echo "FAIL $name: exit codes differ (Linux $linux_status, Windows $windows_status)"
+    failed=$((failed + 1))
+  elif ! cmp "$work/linux/h3bitmap.lod" "$work/windows/h3bitmap.lod"; then
+    echo "FAIL $name: archives differ"
+    failed=$((failed + 1))
+  elif [ "$changed" != "$expect" ]; then
+    echo "FAIL $name: the archive $changed, expected it $expect"
+    failed=$((failed + 1))
+  else
+    echo "ok   $name"
+    passed=$((passed + 1))
+  fi
+}
+
+step "first store creates the archive" changes /Silent notes.txt
+step "incompressible bytes" changes /Silent noise.bin
+step "a large file" changes /Silent table.txt
+step "mixed-case name" changes /Silent Short.TXT
+cp table.txt notes.txt
+step "replacing keeps a backup" changes /Silent notes.txt
+printf 'third version\n' >notes.txt
+step "replacing again without backup" changes /Silent /NoBackup notes.txt
+printf 'fourth version\n' >notes.txt
+step "replacing with the backup overwritten" changes /Silent /OverwriteBackup notes.txt
+step "an at sign is taken off once" changes /Silent @@name.txt
+step "a missing input leaves the archive alone" keeps /Silent absent.txt
+step "a name too long leaves the archive alone" keeps /Silent a-name-far-too-long.txt
+
+echo "compare-builds: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
