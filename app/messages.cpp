@@ -7,7 +7,7 @@ namespace app {
 
 void ShowError(const TRunSettings& settings, const std::string& text) {
   if (settings.Silent) {
-    os::WriteStandardError(os::AnsiToOem(text) + "\r\n");
+    os::WriteStandardError(os::AnsiToOemText(text) + "\r\n");
   } else {
     support::ShowMessageBox(text, kCaption, os::kMessageBoxError);
   }
@@ -15,7 +15,7 @@ void ShowError(const TRunSettings& settings, const std::string& text) {
 
 void ShowText(const TRunSettings& settings, const std::string& text) {
   if (settings.Silent) {
-    os::WriteStandardOutput(os::AnsiToOem(text) + "\r\n");
+    os::WriteStandardOutput(os::AnsiToOemText(text) + "\r\n");
   } else {
     support::ShowMessageBox(text, kCaption, os::kMessageBoxInformation);
   }

@@ -72,7 +72,7 @@ std::string ErrorText(std::uint32_t code);
 
 // Code page.
 bool IsLeadByte(unsigned char byte);
-std::string AnsiToOem(const std::string& text);  // same length as the input
+std::string AnsiToOemText(const std::string& text);  // same length as the input
 
 // Process and user interface.
 std::string ExecutablePath();

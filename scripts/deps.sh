@@ -1,5 +1,5 @@
-# Debian packages the Linux build and its tests need, and a function that installs the
-# missing ones. Sourced by the other scripts; the one list to edit when a dependency changes.
+# Debian packages the Linux and Windows builds and their tests need, and a function that
+# installs the missing ones. Sourced by the other scripts; the one list to edit when a dependency changes.
 
 BALEWORTH_DEPS=(
   build-essential
@@ -8,6 +8,11 @@ BALEWORTH_DEPS=(
   zlib1g-dev
   libgtest-dev
   googletest
+  g++-mingw-w64-x86-64
+  libz-mingw-w64-dev
+  wine
+  wine64
+  xvfb
 )
 
 # Installs what `dpkg -s` does not find; runs apt only when something is missing. As root

@@ -15,10 +15,19 @@ linux_asan() {
   cmake --preset linux-asan && cmake --build --preset linux-asan -j"$jobs" && ctest --preset linux-asan -j"$jobs"
 }
 
-# Windows cross build: add a step function here (its packages in scripts/deps.sh) and
-# append its name to `steps` below.
+# The Windows executables, cross-built with mingw-w64; their tests run under Wine, the
+# message-box test under a private Xvfb. The release zip is built as part of the step.
+windows() {
+  cmake --preset windows && cmake --build --preset windows -j"$jobs" && ctest --preset windows -j"$jobs" &&
+    cmake --build --preset windows --target package_zip
+}
 
-steps=(linux linux_asan)
+# The same inputs through both builds must give byte-identical archives.
+cross_check() {
+  scripts/compare-builds.sh
+}
+
+steps=(linux linux_asan windows cross_check)
 
 ensure_deps "${BALEWORTH_DEPS[@]}" || exit 1
 

@@ -250,7 +250,7 @@ std::string ErrorText(std::uint32_t code) { return std::strerror(static_cast<int
 
 bool IsLeadByte(unsigned char) { return false; }
 
-std::string AnsiToOem(const std::string& text) { return text; }
+std::string AnsiToOemText(const std::string& text) { return text; }
 
 std::string ExecutablePath() {
   std::vector<char> buffer(PATH_MAX + 1);

@@ -5,8 +5,6 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
-// winuser.h keeps an old alias of CharToOemA under this name; the seam's function is ours.
-#undef AnsiToOem
 
 #include "os/os.h"
 
@@ -170,7 +168,7 @@ std::string ErrorText(std::uint32_t code) {
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
-std::string AnsiToOem(const std::string& text) {
+std::string AnsiToOemText(const std::string& text) {
   std::string converted(text.size(), '\0');
   // The explicit length converts embedded NULs too, so the result stays byte for byte aligned.
   if (!text.empty()) CharToOemBuffA(text.data(), converted.data(), static_cast<DWORD>(text.size()));

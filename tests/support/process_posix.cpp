@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -61,9 +64,34 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
   }
 }
 
+namespace {
+
+constexpr int kWaitLimitSeconds = 120;
+
+// Waits at most the limit; a child still running then is killed, so a hung tool cannot
+// stall the test run. Returns false when it had to be killed.
+bool WaitBounded(pid_t pid, int& status) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitLimitSeconds);
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return true;
+    if (done < 0) throw std::runtime_error("waitpid failed");
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
 ChildProcess::~ChildProcess() {
+  // A child nobody waited for (a test that stopped early) must not outlive the test.
   if (state_->pid > 0) {
     int status = 0;
+    kill(state_->pid, SIGKILL);
     waitpid(state_->pid, &status, 0);
     std::remove(state_->outputFile.c_str());
     std::remove(state_->errorFile.c_str());
@@ -74,11 +102,12 @@ ChildProcess::~ChildProcess() {
 ProcessResult ChildProcess::Wait() {
   ProcessResult result;
   int status = 0;
-  if (waitpid(state_->pid, &status, 0) < 0) throw std::runtime_error("waitpid failed");
+  const bool ended = WaitBounded(state_->pid, status);
   state_->pid = -1;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.exitCode = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.standardOutput = ReadAndRemove(state_->outputFile);
   result.standardError = ReadAndRemove(state_->errorFile);
+  if (!ended) result.standardError += "\n[ended: still running after " + std::to_string(kWaitLimitSeconds) + " s]\n";
   return result;
 }
 

@@ -4,7 +4,6 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
-#undef AnsiToOem
 
 #include <gtest/gtest.h>
 
@@ -231,7 +230,7 @@ TEST(Win32Seam, AnsiToOemKeepsEveryByteInPlace) {
   std::string all;
   for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
   const std::string text = std::string("before\0after", 12) + all;
-  const std::string oem = os::AnsiToOem(text);
+  const std::string oem = os::AnsiToOemText(text);
   ASSERT_EQ(oem.size(), text.size());
   EXPECT_EQ(oem.substr(0, 12), text.substr(0, 12));
 
@@ -248,7 +247,7 @@ TEST(Win32Seam, AnsiToOemKeepsEveryByteInPlace) {
     EXPECT_EQ(static_cast<unsigned char>(oem[i]), static_cast<unsigned char>(expected))
         << "ANSI byte " << static_cast<unsigned>(static_cast<unsigned char>(text[i]));
   }
-  EXPECT_EQ(os::AnsiToOem(""), "");
+  EXPECT_EQ(os::AnsiToOemText(""), "");
 }
 
 std::string Hex(const std::string& bytes) {
