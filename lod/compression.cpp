@@ -16,12 +16,11 @@ std::vector<std::uint8_t> CompressBytes(const std::vector<std::uint8_t>& data) {
   return packed;
 }
 
-StoredBytes ChooseStoredBytes(const std::vector<std::uint8_t>& data) {
-  if (data.size() >= kSmallestCompressed) {
-    std::vector<std::uint8_t> packed = CompressBytes(data);
-    if (packed.size() < data.size()) return StoredBytes{std::move(packed), true};
-  }
-  return StoredBytes{data, false};
+std::optional<std::vector<std::uint8_t>> CompressIfShorter(const std::vector<std::uint8_t>& data) {
+  if (data.size() < kSmallestCompressed) return std::nullopt;
+  std::vector<std::uint8_t> packed = CompressBytes(data);
+  if (packed.size() >= data.size()) return std::nullopt;
+  return packed;
 }
 
 }  // namespace lod

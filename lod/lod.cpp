@@ -26,10 +26,10 @@ void CopyData(rtl::TStream& file, const DataMove& move) {
 
 // Old table stays valid until the last write: moved copies and new bytes first, then the
 // header and the table that point at them.
-void WritePlan(rtl::TStream& file, const StorePlan& plan, const StoredBytes& stored, TLodHeader& header) {
+void WritePlan(rtl::TStream& file, const StorePlan& plan, const TByteDynArray& stored, TLodHeader& header) {
   for (const DataMove& move : plan.moves) CopyData(file, move);
   file.SeekExactly(plan.dataOffset);
-  file.WriteBuffer(stored.bytes.data(), static_cast<std::int32_t>(stored.bytes.size()));
+  file.WriteBuffer(stored.data(), static_cast<std::int32_t>(stored.size()));
   header.Count = static_cast<std::int32_t>(plan.entries.size());
   const auto headerBytes = EncodeHeader(header);
   file.SeekExactly(0);
@@ -81,18 +81,19 @@ int TLOD::Find(std::string_view name) const { return FindEntry(Entries, name); }
 void TLOD::StoreTyped(const TByteDynArray& data, const std::string& name, std::int32_t entryType) {
   if (name.size() > kMaxNameLength) rtl::RaiseAssertion("File name length must not exceed 15 symbols", "Lod", 473);
   if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) rtl::RaiseRangeError();
-  const StoredBytes stored = ChooseStoredBytes(data);
+  const std::optional<TByteDynArray> packed = CompressIfShorter(data);
+  const TByteDynArray& stored = packed ? *packed : data;
 
   rtl::TFileStream file(FileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
   // Another run may have stored since this one opened the archive: plan from the table as
   // it is now, read under the exclusive lock, so that no run drops another's entry.
   ArchiveTable table = ReadArchiveTable(file, FileName);
   const NewEntry entry{name, entryType, static_cast<std::int32_t>(data.size()),
-                       static_cast<std::int32_t>(stored.bytes.size()), stored.compressed};
-  const StorePlan plan = PlanStore(std::move(table.entries), entry, file.Size());
+                       static_cast<std::int32_t>(stored.size()), packed.has_value()};
+  StorePlan plan = PlanStore(std::move(table.entries), entry, file.Size());
   WritePlan(file, plan, stored, table.header);
   Header = table.header;
-  Entries = plan.entries;
+  Entries = std::move(plan.entries);
 }
 
 void TLOD::Store(const TByteDynArray& data, const std::string& name) {
