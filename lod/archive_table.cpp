@@ -1,5 +1,8 @@
 #include "lod/archive_table.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "lod/lod_exception.h"
 #include "rtl/exception.h"
 
@@ -14,8 +17,10 @@ ArchiveTable ReadArchiveTable(rtl::TStream& stream, const std::string& fileName)
   if (table.header.Signature != kLodSignature) {
     rtl::Raise<ELodException>("The file \"" + fileName + "\" is not a LOD archive");
   }
+  // The table must fit in the file, and in the 2 GiB that 32-bit offsets can address.
   const std::int64_t count = table.header.Count;
-  if (count < 0 || kHeaderSize + count * kRecordSize > stream.Size()) rtl::RaiseReadError();
+  const std::int64_t limit = std::min<std::int64_t>(stream.Size(), std::numeric_limits<std::int32_t>::max());
+  if (count < 0 || kHeaderSize + count * kRecordSize > limit) rtl::RaiseReadError();
 
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kRecordSize);
   stream.SeekExactly(kHeaderSize);

@@ -5,6 +5,7 @@
 
 #include "archive_reader.h"
 #include "file_bytes.h"
+#include "lod/archive_table.h"
 #include "lod/lod.h"
 #include "lod/store_plan.h"
 #include "temp_folder.h"
@@ -146,6 +147,47 @@ TEST(LodGrowthTest, TwelveThousandStoresKeepEveryEntryReadableAndTheTableSorted)
     ASSERT_NE(entry, nullptr) << i;
     ASSERT_EQ(EntryData(parsed, *entry), dataOf(i)) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A stream that claims to be huge: a LOD header, then nothing but its claimed size.
+class ClaimedSizeStream : public rtl::TStream {
+ public:
+  ClaimedSizeStream(std::int32_t count, std::int64_t size) : size_(size) {
+    header_ = Bytes{'L', 'O', 'D', 0, 200, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) header_.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i)));
+  }
+  std::int32_t Read(void* buffer, std::int32_t count) override {
+    if (position_ >= static_cast<std::int64_t>(header_.size())) {
+      readPastHeader = true;
+      return 0;
+    }
+    const auto n = std::min<std::int64_t>(count, static_cast<std::int64_t>(header_.size()) - position_);
+    std::copy_n(header_.begin() + position_, n, static_cast<std::uint8_t*>(buffer));
+    position_ += n;
+    return static_cast<std::int32_t>(n);
+  }
+  std::int32_t Write(const void*, std::int32_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, rtl::SeekOrigin origin) override {
+    position_ = origin == rtl::SeekOrigin::End ? size_ + offset
+                : origin == rtl::SeekOrigin::Current ? position_ + offset : offset;
+    return position_;
+  }
+  bool readPastHeader = false;
+
+ private:
+  Bytes header_;
+  std::int64_t size_;
+  std::int64_t position_ = 0;
+};
+
+TEST(ArchiveTableTest, RefusesATableBeyondTwoGibibytesBeforeReadingIt) {
+  ClaimedSizeStream stream(0x05000000, std::int64_t{3} << 30);  // 2.5 GiB of records in a 3 GiB file
+  EXPECT_THROW(lod::ReadArchiveTable(stream, "huge.lod"), rtl::EReadError);
+  EXPECT_FALSE(stream.readPastHeader);
 }
 
 }  // namespace
