@@ -54,7 +54,10 @@ bool FileSeek(Handle file, std::int64_t distance, SeekOrigin origin, std::int64_
 // Low 32 bits of the size; the high bits go to *high when it is given.
 // kInvalidFileSize with a last error of 0 is a valid size.
 std::uint32_t FileSize(Handle file, std::uint32_t* high);
+// Cuts or extends the file to the given length.
+bool FileTruncate(Handle file, std::int64_t length);
 bool FileClose(Handle file);
+bool RemoveFile(const std::string& path);
 
 std::uint32_t GetAttributes(const std::string& path);  // kInvalidAttributes on failure
 bool SetAttributes(const std::string& path, std::uint32_t attributes);

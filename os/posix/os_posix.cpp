@@ -178,7 +178,13 @@ std::uint32_t FileSize(Handle file, std::uint32_t* high) {
   return static_cast<std::uint32_t>(size & 0xFFFFFFFFu);
 }
 
+bool FileTruncate(Handle file, std::int64_t length) {
+  return ftruncate(Descriptor(file), static_cast<off_t>(length)) == 0 || FailFromErrno();
+}
+
 bool FileClose(Handle file) { return close(Descriptor(file)) == 0 || FailFromErrno(); }
+
+bool RemoveFile(const std::string& path) { return unlink(Native(path).c_str()) == 0 || FailFromErrno(); }
 
 std::uint32_t GetAttributes(const std::string& path) {
   struct stat info {};

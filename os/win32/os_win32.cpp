@@ -111,7 +111,14 @@ std::uint32_t FileSize(Handle file, std::uint32_t* high) {
   return low;
 }
 
+bool FileTruncate(Handle file, std::int64_t length) {
+  std::int64_t position = 0;
+  return FileSeek(file, length, SeekOrigin::Begin, &position) && SetEndOfFile(ToWin32(file)) != FALSE;
+}
+
 bool FileClose(Handle file) { return CloseHandle(ToWin32(file)) != FALSE; }
+
+bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
 
 std::uint32_t GetAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
