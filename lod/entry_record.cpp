@@ -13,9 +13,11 @@ void PutInt(std::uint8_t* bytes, std::uint32_t value) {
 
 }  // namespace
 
-std::string TLodEntry::NameText() const {
+std::string TLodEntry::NameText() const { return std::string(NameView()); }
+
+std::string_view TLodEntry::NameView() const {
   const auto end = std::find(Name.begin(), Name.end(), 0);
-  return std::string(Name.begin(), end);
+  return std::string_view(reinterpret_cast<const char*>(Name.data()), static_cast<std::size_t>(end - Name.begin()));
 }
 
 void TLodEntry::SetName(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/byte_reader.h"
@@ -37,6 +38,8 @@ struct TLodEntry {
   std::int32_t StoredLength() const { return PackedSize != 0 ? PackedSize : Size; }
   // The name up to its first zero byte, never past the 16 name bytes.
   std::string NameText() const;
+  // The same, without a copy; valid while the record lives.
+  std::string_view NameView() const;
   // The name followed by zero bytes; the caller has checked that it fits.
   void SetName(const std::string& name);
 };

@@ -8,7 +8,7 @@ namespace lod {
 
 namespace {
 
-bool SortsBefore(const TLodEntry& a, const TLodEntry& b) { return CompareEntryName(a, b.NameText()) < 0; }
+bool SortsBefore(const TLodEntry& a, const TLodEntry& b) { return CompareEntryName(a, b.NameView()) < 0; }
 
 }  // namespace
 
@@ -20,7 +20,7 @@ bool SortEntries(std::vector<TLodEntry>& entries) {
 
 std::optional<std::string> DuplicateName(const std::vector<TLodEntry>& entries) {
   const auto same = std::adjacent_find(entries.begin(), entries.end(), [](const TLodEntry& a, const TLodEntry& b) {
-    return CompareEntryName(a, b.NameText()) == 0;
+    return CompareEntryName(a, b.NameView()) == 0;
   });
   if (same == entries.end()) return std::nullopt;
   return same->NameText();
