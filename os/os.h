@@ -44,8 +44,12 @@ extern const std::uint32_t kErrorPathNotFound;
 extern const std::uint32_t kErrorInvalidName;
 extern const std::uint32_t kErrorFileExists;
 extern const std::uint32_t kErrorFileTooLarge;
+// FileOpen's refusal of anything but a regular file on a disk: a pipe, a device, a socket,
+// or a file the kernel makes up as it is read.
+extern const std::uint32_t kErrorNotRegularFile;
 
 // Files. Paths use "\" (the POSIX side maps it to "/"). Every call sets the last error.
+// FileOpen opens regular files only, and never blocks on what it then refuses.
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition, std::uint32_t flagsAndAttributes);
 bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done);

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +25,8 @@ const std::uint32_t kErrorPathNotFound = ENOTDIR;
 const std::uint32_t kErrorInvalidName = ENAMETOOLONG;
 const std::uint32_t kErrorFileExists = EEXIST;
 const std::uint32_t kErrorFileTooLarge = EFBIG;
+// "Operation not supported": the file exists and could be opened, but is not one the tool works on.
+const std::uint32_t kErrorNotRegularFile = ENOTSUP;
 
 namespace {
 
@@ -58,13 +62,48 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
-// Opens and locks as the sharing asks; -1 with the last error set on failure.
-int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
-  const int fd = open(native.c_str(), flags, 0666);
-  if (fd < 0) return FailFromErrno(), -1;
+// The kernel's generated files report size 0 while they hold data, so a whole-file read
+// would store nothing.
+bool IsOnPseudoFileSystem(int fd) {
+  struct statfs info {};
+  if (fstatfs(fd, &info) != 0) return false;
+  switch (info.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC: return true;
+    default: return false;
+  }
+}
+
+int RefusalOfType(mode_t mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  return S_ISREG(mode) ? 0 : ENOTSUP;
+}
+
+// 0 for an open regular file the tool may work on, else the error that refuses it.
+int RefusalOf(int fd) {
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  if (fstat(fd, &info) != 0) return errno;
+  if (const int refusal = RefusalOfType(info.st_mode); refusal != 0) return refusal;
+  return IsOnPseudoFileSystem(fd) ? ENOTSUP : 0;
+}
+
+// Opens and locks as the sharing asks; -1 with the last error set on failure. A device is
+// refused before it is opened, since opening one can act on it (a tape rewinds). The check
+// after the open is the one that counts; the open is non-blocking so that a FIFO put in
+// place meanwhile cannot stall it.
+int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
+  struct stat before {};
+  if (stat(native.c_str(), &before) == 0 && RefusalOfType(before.st_mode) == ENOTSUP) return Fail(ENOTSUP), -1;
+  const int fd = open(native.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0) return FailFromErrno(), -1;
+  const int refusal = RefusalOf(fd);
+  if (refusal != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int code = refusal != 0 ? refusal : errno;
     close(fd);
     return Fail(code), -1;
   }

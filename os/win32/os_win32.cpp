@@ -17,6 +17,8 @@ const std::uint32_t kErrorPathNotFound = ERROR_PATH_NOT_FOUND;
 const std::uint32_t kErrorInvalidName = ERROR_INVALID_NAME;
 const std::uint32_t kErrorFileExists = ERROR_FILE_EXISTS;
 const std::uint32_t kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
+// "The request is not supported": the name opened, but as a device or pipe the tool does not work on.
+const std::uint32_t kErrorNotRegularFile = ERROR_NOT_SUPPORTED;
 
 namespace {
 
@@ -76,6 +78,12 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
                 std::uint32_t disposition, std::uint32_t flagsAndAttributes) {
   const HANDLE file =
       CreateFileA(path.c_str(), access, share, nullptr, disposition, flagsAndAttributes, nullptr);
+  // Device names (CON, NUL, COM1) and pipes open like files; a read from one can block or never end.
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return kInvalidHandle;
+  }
   return reinterpret_cast<Handle>(file);
 }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "file_bytes.h"
 #include "os/os.h"
@@ -98,6 +99,30 @@ TEST(Win32Seam, FailuresCarryTheSystemsErrorCodes) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   }
   EXPECT_EQ(os::ErrorText(0xDEADu), "");
+}
+
+// Device names and pipes open like files, but a read from one can block or never end.
+TEST(Win32Seam, OnlyDiskFilesOpen) {
+  const std::uint32_t dispositions[] = {os::kOpenExisting, os::kOpenAlways, os::kCreateAlways};
+  // A pipe instance takes one client, so there is one waiting for each attempt.
+  const std::string pipe = "\\\\.\\pipe\\baleworth-test-" + std::to_string(GetCurrentProcessId());
+  std::vector<HANDLE> servers;
+  for (std::size_t i = 0; i < std::size(dispositions); ++i) {
+    servers.push_back(CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                                       4096, 4096, 0, nullptr));
+    ASSERT_NE(servers.back(), INVALID_HANDLE_VALUE);
+  }
+  for (const std::string& name : {std::string("NUL"), pipe}) {
+    for (const std::uint32_t disposition : dispositions) {
+      SCOPED_TRACE(name + " with disposition " + std::to_string(disposition));
+      os::SetLastErrorCode(0);
+      OpenFile file(Open(name, kReadWrite, kShareBoth, disposition));
+      EXPECT_FALSE(file.ok());
+      EXPECT_EQ(os::LastError(), os::kErrorNotRegularFile);
+    }
+  }
+  for (const HANDLE server : servers) CloseHandle(server);
+  EXPECT_EQ(os::kErrorNotRegularFile, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
 }
 
 TEST(Win32Seam, ReadsAndWritesReportWhatWasDone) {
