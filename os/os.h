@@ -62,6 +62,11 @@ std::uint32_t FileSize(Handle file, std::uint32_t* high);
 bool FileTruncate(Handle file, std::int64_t length);
 bool FileClose(Handle file);
 bool RemoveFile(const std::string& path);
+// Makes a file holding exactly these bytes appear at the path, but only where nothing is yet:
+// the bytes are written whole under a name nobody opens, then the file takes the path. A
+// failure or a kill never leaves a partial file at the path. False with kErrorFileExists
+// when something is already there.
+bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count);
 
 std::uint32_t GetAttributes(const std::string& path);  // kInvalidAttributes on failure
 bool SetAttributes(const std::string& path, std::uint32_t attributes);

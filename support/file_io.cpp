@@ -128,15 +128,10 @@ void WriteFileText(const std::string& path, const std::string& text) {
 }
 
 bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes) {
-  const os::Handle handle =
-      CreateFileWithFolders(path, os::kGenericWrite, os::kShareNone, os::kCreateNew, os::kAttributeNormal);
-  if (handle == os::kInvalidHandle) {
-    if (os::LastError() == os::kErrorFileExists) return false;
-    RaiseOSError();
-  }
-  HandleGuard file(handle);
-  WriteExactly(file.Get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  return true;
+  if (!CreateFolderTree(PathFolder(path))) RaiseOSError();
+  if (os::PublishNewFile(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return true;
+  if (os::LastError() == os::kErrorFileExists) return false;
+  RaiseOSError();
 }
 
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count) {

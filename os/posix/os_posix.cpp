@@ -10,13 +10,14 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "os/os.h"
+#include "os/posix/new_file.h"
 #include "os/posix/path_resolution.h"
+#include "os/posix/write_all.h"
 
 namespace os {
 
@@ -116,40 +117,12 @@ int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
   return fd;
 }
 
-// A new file must not be seen unlocked, or another run could read it before it is written:
-// it is made and locked under a private name, then linked into place. Where the folder
-// cannot do that (no hard links, a name too long), the file is created in place.
-int CreateNewLocked(const std::string& native, int flags, std::uint32_t share) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temporary =
-      native + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  const int fd = OpenLocked(temporary, flags, share);
-  if (fd < 0) return OpenLocked(native, flags, share);
-  const bool linked = link(temporary.c_str(), native.c_str()) == 0;
-  const int code = errno;
-  unlink(temporary.c_str());
-  if (linked) return fd;
-  close(fd);
-  return code == EEXIST ? (Fail(EEXIST), -1) : OpenLocked(native, flags, share);
-}
-
 std::uint32_t AttributesOf(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return kAttributeDirectory;
   return (info.st_mode & S_IWUSR) == 0 ? kAttributeReadOnly : kAttributeNormal;
 }
 
 std::string Native(const std::string& path) { return posix::ResolveNativePath(path); }
-
-bool WriteAll(int fd, const char* data, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(fd, data, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -162,7 +135,7 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
     return Fail(EACCES), kInvalidHandle;
   }
   const int flags = OpenFlags(access, disposition);
-  const int fd = disposition == kCreateNew ? CreateNewLocked(native, flags, share) : OpenLocked(native, flags, share);
+  const int fd = OpenLocked(native, flags, share);
   if (fd < 0) return kInvalidHandle;
   // Emptying waits for the lock, so a file in use is never truncated under its reader.
   if (disposition == kCreateAlways && ftruncate(fd, 0) != 0) {
@@ -192,7 +165,7 @@ bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* don
 
 bool FileWrite(Handle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
   *done = 0;
-  if (!WriteAll(Descriptor(file), static_cast<const char*>(buffer), count)) return FailFromErrno();
+  if (!posix::WriteAll(Descriptor(file), buffer, count)) return FailFromErrno();
   *done = count;
   return true;
 }
@@ -224,6 +197,11 @@ bool FileTruncate(Handle file, std::int64_t length) {
 bool FileClose(Handle file) { return close(Descriptor(file)) == 0 || FailFromErrno(); }
 
 bool RemoveFile(const std::string& path) { return unlink(Native(path).c_str()) == 0 || FailFromErrno(); }
+
+bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count) {
+  const int code = posix::PublishNew(Native(path), data, count);
+  return code == 0 || Fail(code);
+}
 
 std::uint32_t GetAttributes(const std::string& path) {
   struct stat info {};
@@ -309,12 +287,13 @@ void ReleaseConsole() {}
 // Without a desktop the dialog becomes a line on the console: failures on standard error.
 int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags) {
   const std::string line = caption + ": " + text + "\n";
-  WriteAll((flags & kMessageBoxError) == kMessageBoxError ? STDERR_FILENO : STDOUT_FILENO, line.data(), line.size());
+  const int fd = (flags & kMessageBoxError) == kMessageBoxError ? STDERR_FILENO : STDOUT_FILENO;
+  posix::WriteAll(fd, line.data(), line.size());
   return 1;
 }
 
-void WriteStandardOutput(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void WriteStandardOutput(const std::string& bytes) { posix::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
-void WriteStandardError(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
+void WriteStandardError(const std::string& bytes) { posix::WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
 
 }  // namespace os

@@ -125,6 +125,36 @@ TEST(Win32Seam, OnlyDiskFilesOpen) {
   EXPECT_EQ(os::kErrorNotRegularFile, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
 }
 
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A new file appears whole or not at all and never takes the place of something there; the
+// private name it is written under is gone afterwards, whatever happened.
+TEST(Win32Seam, PublishedFilesAppearWholeAndReplaceNothing) {
+  TempFolder folder;
+  const Bytes content = RandomBytes(320092);
+  ASSERT_TRUE(os::PublishNewFile(folder.File("new.lod"), content.data(), static_cast<std::uint32_t>(content.size())));
+  EXPECT_EQ(ReadAll(folder.File("new.lod")), content);
+  ASSERT_TRUE(os::PublishNewFile(folder.File("empty.bin"), nullptr, 0));
+  EXPECT_EQ(ReadAll(folder.File("empty.bin")), Bytes{});
+
+  std::filesystem::create_directory(folder.File("sub"));
+  for (const char* name : {"new.lod", "NEW.LOD", "sub"}) {
+    SCOPED_TRACE(name);
+    os::SetLastErrorCode(0);
+    EXPECT_FALSE(os::PublishNewFile(folder.File(name), "x", 1));
+    EXPECT_EQ(os::LastError(), os::kErrorFileExists);
+  }
+  EXPECT_EQ(ReadAll(folder.File("new.lod")), content);
+  EXPECT_FALSE(os::PublishNewFile(folder.File("missing\\new.lod"), "x", 1));
+  EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"empty.bin", "new.lod", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.File("sub")));
+}
+
 TEST(Win32Seam, ReadsAndWritesReportWhatWasDone) {
   TempFolder folder;
   const std::string path = folder.File("data.bin");
