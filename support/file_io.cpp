@@ -87,8 +87,13 @@ bool CreateFolderTree(const std::string& folder) {
   const std::string parent = PathFolder(StripTrailingSlash(full));
   if (parent == folder) return true;  // a root: nothing above it to create
   if (!CreateFolderTree(parent)) return false;
-  // Another process may have made it meanwhile; what counts is that it exists.
-  return os::MakeDirectory(folder) || IsFolder(folder);
+  if (os::MakeDirectory(folder)) return true;
+  // Another process may have made it meanwhile; what counts is that it exists. If not, the
+  // failure to report is the creation's, not that of the look that followed it.
+  const std::uint32_t error = os::LastError();
+  if (IsFolder(folder)) return true;
+  os::SetLastErrorCode(error);
+  return false;
 }
 
 os::Handle CreateFileWithFolders(const std::string& path, std::uint32_t access, std::uint32_t share,

@@ -126,6 +126,28 @@ TEST_F(FileIoTest, CreateFolderTreeFailsWhereAFileBlocksThePath) {
   EXPECT_TRUE(fs::is_regular_file(temp.Path() / "file"));
 }
 
+// A folder that cannot be made: the failure reported is the one its creation met, not what a
+// look at the path afterwards says. The creation's own code comes from trying it alone.
+TEST_F(FileIoTest, AFolderThatCannotBeMadeReportsItsOwnFailure) {
+  WriteAll(temp.File("file"), "x");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"a regular file in the folder's place", "file"},
+  };
+#ifndef _WIN32
+  // mkdir finds the name taken, while a look through the link finds nothing.
+  fs::create_symlink("nowhere", temp.Path() / "dangling");
+  cases.emplace_back("a dangling link in the folder's place", "dangling");
+#endif
+  for (const auto& [name, blocked] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(os::MakeDirectory(temp.File(blocked)));
+    const std::uint32_t creationError = os::LastError();
+    const EOSError e = FailureOf([&] { support::WriteFileBytes(temp.File(blocked + "\\sub\\f.bin"), {1}); });
+    EXPECT_EQ(e.OSErrorCode, creationError);
+    EXPECT_NE(e.OSErrorCode, 0u);
+  }
+}
+
 TEST_F(FileIoTest, ReadGivesTheWholeContent) {
   const std::vector<Bytes> contents = {{}, ToBytes("a"), {0, 13, 10, 26, 0, 255}, testing_support::RandomBytes(200000)};
   for (const Bytes& content : contents) {
