@@ -5,13 +5,16 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "os/os.h"
@@ -275,11 +278,19 @@ bool IsLeadByte(unsigned char) { return false; }
 
 std::string AnsiToOemText(const std::string& text) { return text; }
 
+// The path the program was started by, as execve got it (after any PATH lookup), not the
+// file a link leads to: a link "h3sprite" to the tool works on "h3sprite.lod". Its folder is
+// made absolute and resolved; the name stays the link's own.
 std::string ExecutablePath() {
-  std::vector<char> buffer(PATH_MAX + 1);
-  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (length <= 0) return FailFromErrno(), std::string();
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started == nullptr || *started == '\0') return Fail(ENOENT), std::string();
+  const std::string path = started;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(folder.c_str(), nullptr), &std::free);
+  if (!resolved) return FailFromErrno(), std::string();
+  const std::string full = resolved.get();
+  return (full.back() == '/' ? full : full + "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 void ReleaseConsole() {}
