@@ -48,6 +48,10 @@ extern const std::uint32_t kErrorFileTooLarge;
 // or a file the kernel makes up as it is read.
 extern const std::uint32_t kErrorNotRegularFile;
 
+// The characters that end a folder in a path: "\" and "/", and on Windows ":" too, which ends
+// a drive name. Elsewhere a colon is an ordinary character of a name.
+extern const char kPathDelimiters[];
+
 // Files. Paths use "\" (the POSIX side maps it to "/"). Every call sets the last error.
 // FileOpen opens regular files only, and never blocks on what it then refuses.
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,

@@ -32,6 +32,8 @@ const std::uint32_t kErrorFileTooLarge = EFBIG;
 // "Operation not supported": the file exists and could be opened, but is not one the tool works on.
 const std::uint32_t kErrorNotRegularFile = ENOTSUP;
 
+const char kPathDelimiters[] = "\\/";
+
 namespace {
 
 thread_local std::uint32_t lastError = 0;

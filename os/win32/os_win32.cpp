@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 namespace os {
 
@@ -20,6 +21,8 @@ const std::uint32_t kErrorFileExists = ERROR_FILE_EXISTS;
 const std::uint32_t kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
 // "The request is not supported": the name opened, but as a device or pipe the tool does not work on.
 const std::uint32_t kErrorNotRegularFile = ERROR_NOT_SUPPORTED;
+
+const char kPathDelimiters[] = "\\/:";
 
 namespace {
 
@@ -80,7 +83,7 @@ std::string FolderPart(const std::string& path) {
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
       ++i;
-    } else if (path[i] == '\\' || path[i] == '/' || path[i] == ':') {
+    } else if (std::string_view(kPathDelimiters).find(path[i]) != std::string_view::npos) {
       end = i + 1;
     }
   }
