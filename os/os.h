@@ -91,6 +91,9 @@ bool IsLeadByte(unsigned char byte);
 std::string AnsiToOemText(const std::string& text);  // same length as the input
 
 // Process and user interface.
+// Called first thing in main: a write to a pipe whose reader is gone then fails like any
+// other write instead of ending the process (POSIX's SIGPIPE). Nothing to do on Windows.
+void IgnoreBrokenPipes();
 std::string ExecutablePath();
 void ReleaseConsole();
 int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags);

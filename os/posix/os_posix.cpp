@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -294,6 +295,8 @@ std::string ExecutablePath() {
   const std::string full = resolved.get();
   return (full.back() == '/' ? full : full + "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
+
+void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
 void ReleaseConsole() {}
 

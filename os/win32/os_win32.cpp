@@ -246,6 +246,8 @@ std::string ExecutablePath() {
   }
 }
 
+void IgnoreBrokenPipes() {}
+
 void ReleaseConsole() { FreeConsole(); }
 
 int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags) {
