@@ -31,6 +31,7 @@ int List(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  os::IgnoreBrokenPipes();
   app::InstallOutOfMemoryHandler();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() != 2 || arguments[0] != "list") {

@@ -3,9 +3,11 @@
 
 #include "app/failure_report.h"
 #include "app/run.h"
+#include "os/os.h"
 #include "support/app_path.h"
 
 int main(int argc, char** argv) {
+  os::IgnoreBrokenPipes();
   app::InstallOutOfMemoryHandler();
   try {
     support::InitAppPath();

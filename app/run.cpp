@@ -9,6 +9,7 @@
 #include "os/os.h"
 #include "support/app_path.h"
 #include "support/file_io.h"
+#include "support/os_error.h"
 #include "support/path.h"
 
 namespace app {
@@ -16,7 +17,7 @@ namespace app {
 namespace {
 
 void OpenOrCreate(lod::TLOD& archive) {
-  archive.FileName = support::ReplacePathExt(os::ExecutablePath(), ".lod");
+  archive.FileName = ArchivePathFor(os::ExecutablePath());
   if (support::IsExistingFile(archive.FileName)) {
     archive.Open();
   } else {
@@ -40,6 +41,12 @@ void Run(const std::vector<std::string>& arguments, TRunSettings& settings) {
 }
 
 }  // namespace
+
+std::string ArchivePathFor(const std::string& executablePath) {
+  // Left alone, a failed lookup would name the archive ".lod" in the current folder.
+  if (executablePath.empty()) support::RaiseOSError();
+  return support::ReplacePathExt(executablePath, ".lod");
+}
 
 int RunTool(const std::vector<std::string>& arguments) {
   TRunSettings settings;

@@ -44,8 +44,16 @@ extern const std::uint32_t kErrorPathNotFound;
 extern const std::uint32_t kErrorInvalidName;
 extern const std::uint32_t kErrorFileExists;
 extern const std::uint32_t kErrorFileTooLarge;
+// FileOpen's refusal of anything but a regular file on a disk: a pipe, a device, a socket,
+// or a file the kernel makes up as it is read.
+extern const std::uint32_t kErrorNotRegularFile;
+
+// The characters that end a folder in a path: "\" and "/", and on Windows ":" too, which ends
+// a drive name. Elsewhere a colon is an ordinary character of a name.
+extern const char kPathDelimiters[];
 
 // Files. Paths use "\" (the POSIX side maps it to "/"). Every call sets the last error.
+// FileOpen opens regular files only, and never blocks on what it then refuses.
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition, std::uint32_t flagsAndAttributes);
 bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done);
@@ -58,6 +66,11 @@ std::uint32_t FileSize(Handle file, std::uint32_t* high);
 bool FileTruncate(Handle file, std::int64_t length);
 bool FileClose(Handle file);
 bool RemoveFile(const std::string& path);
+// Makes a file holding exactly these bytes appear at the path, but only where nothing is yet:
+// the bytes are written whole under a name nobody opens, then the file takes the path. A
+// failure or a kill never leaves a partial file at the path. False with kErrorFileExists
+// when something is already there.
+bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count);
 
 std::uint32_t GetAttributes(const std::string& path);  // kInvalidAttributes on failure
 bool SetAttributes(const std::string& path, std::uint32_t attributes);
@@ -78,6 +91,9 @@ bool IsLeadByte(unsigned char byte);
 std::string AnsiToOemText(const std::string& text);  // same length as the input
 
 // Process and user interface.
+// Called first thing in main: a write to a pipe whose reader is gone then fails like any
+// other write instead of ending the process (POSIX's SIGPIPE). Nothing to do on Windows.
+void IgnoreBrokenPipes();
 std::string ExecutablePath();
 void ReleaseConsole();
 int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags);

@@ -87,8 +87,13 @@ bool CreateFolderTree(const std::string& folder) {
   const std::string parent = PathFolder(StripTrailingSlash(full));
   if (parent == folder) return true;  // a root: nothing above it to create
   if (!CreateFolderTree(parent)) return false;
-  // Another process may have made it meanwhile; what counts is that it exists.
-  return os::MakeDirectory(folder) || IsFolder(folder);
+  if (os::MakeDirectory(folder)) return true;
+  // Another process may have made it meanwhile; what counts is that it exists. If not, the
+  // failure to report is the creation's, not that of the look that followed it.
+  const std::uint32_t error = os::LastError();
+  if (IsFolder(folder)) return true;
+  os::SetLastErrorCode(error);
+  return false;
 }
 
 os::Handle CreateFileWithFolders(const std::string& path, std::uint32_t access, std::uint32_t share,
@@ -128,15 +133,10 @@ void WriteFileText(const std::string& path, const std::string& text) {
 }
 
 bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes) {
-  const os::Handle handle =
-      CreateFileWithFolders(path, os::kGenericWrite, os::kShareNone, os::kCreateNew, os::kAttributeNormal);
-  if (handle == os::kInvalidHandle) {
-    if (os::LastError() == os::kErrorFileExists) return false;
-    RaiseOSError();
-  }
-  HandleGuard file(handle);
-  WriteExactly(file.Get(), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  return true;
+  if (!CreateFolderTree(PathFolder(path))) RaiseOSError();
+  if (os::PublishNewFile(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return true;
+  if (os::LastError() == os::kErrorFileExists) return false;
+  RaiseOSError();
 }
 
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count) {

@@ -27,6 +27,7 @@ void WriteFileBuffer(const std::string& path, const void* buffer, std::uint32_t 
 void WriteFileBytes(const std::string& path, const TByteDynArray& bytes);
 void WriteFileText(const std::string& path, const std::string& text);
 // As WriteFileBytes, but never over an existing file: false when the file exists already.
+// The file appears complete or not at all, also when the write fails or the run is killed.
 bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes);
 
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count);

@@ -8,8 +8,15 @@ namespace support {
 
 namespace {
 
-const std::string kFolderDelimiters = "\\/:";
-const std::string kExtensionDelimiters = ".\\/:";
+const std::string& FolderDelimiters() {
+  static const std::string delimiters = os::kPathDelimiters;
+  return delimiters;
+}
+
+const std::string& ExtensionDelimiters() {
+  static const std::string delimiters = "." + FolderDelimiters();
+  return delimiters;
+}
 
 // trail[i] is true where byte i is the second byte of a double-byte character.
 std::vector<bool> TrailBytes(const std::string& text) {
@@ -21,7 +28,7 @@ std::vector<bool> TrailBytes(const std::string& text) {
 }
 
 std::size_t ExtensionDot(const std::string& path) {
-  const std::size_t i = LastDelimiter(path, kExtensionDelimiters);
+  const std::size_t i = LastDelimiter(path, ExtensionDelimiters());
   return (i > 0 && path[i - 1] == '.') ? i : 0;
 }
 
@@ -41,9 +48,9 @@ std::size_t LastDelimiter(const std::string& path, const std::string& delimiters
   return 0;
 }
 
-std::string PathFolder(const std::string& path) { return path.substr(0, LastDelimiter(path, kFolderDelimiters)); }
+std::string PathFolder(const std::string& path) { return path.substr(0, LastDelimiter(path, FolderDelimiters())); }
 
-std::string PathFileName(const std::string& path) { return path.substr(LastDelimiter(path, kFolderDelimiters)); }
+std::string PathFileName(const std::string& path) { return path.substr(LastDelimiter(path, FolderDelimiters())); }
 
 std::string PathExt(const std::string& path) {
   const std::size_t dot = ExtensionDot(path);

@@ -1,6 +1,7 @@
 #pragma once
-// File-name splitting. Delimiters are "\", "/" and ":"; in a double-byte code page the
-// second byte of a character is never taken for a delimiter or a dot.
+// File-name splitting at the platform's delimiters (os::kPathDelimiters: "\" and "/", and
+// ":" on Windows); in a double-byte code page the second byte of a character is never taken
+// for a delimiter or a dot.
 
 #include <string>
 

@@ -4,17 +4,24 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "os/os.h"
+#include "os/posix/new_file.h"
 #include "os/posix/path_resolution.h"
+#include "os/posix/write_all.h"
 
 namespace os {
 
@@ -23,6 +30,10 @@ const std::uint32_t kErrorPathNotFound = ENOTDIR;
 const std::uint32_t kErrorInvalidName = ENAMETOOLONG;
 const std::uint32_t kErrorFileExists = EEXIST;
 const std::uint32_t kErrorFileTooLarge = EFBIG;
+// "Operation not supported": the file exists and could be opened, but is not one the tool works on.
+const std::uint32_t kErrorNotRegularFile = ENOTSUP;
+
+const char kPathDelimiters[] = "\\/";
 
 namespace {
 
@@ -58,13 +69,48 @@ bool IsReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
-// Opens and locks as the sharing asks; -1 with the last error set on failure.
-int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
-  const int fd = open(native.c_str(), flags, 0666);
-  if (fd < 0) return FailFromErrno(), -1;
+// The kernel's generated files report size 0 while they hold data, so a whole-file read
+// would store nothing.
+bool IsOnPseudoFileSystem(int fd) {
+  struct statfs info {};
+  if (fstatfs(fd, &info) != 0) return false;
+  switch (info.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC: return true;
+    default: return false;
+  }
+}
+
+int RefusalOfType(mode_t mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  return S_ISREG(mode) ? 0 : ENOTSUP;
+}
+
+// 0 for an open regular file the tool may work on, else the error that refuses it.
+int RefusalOf(int fd) {
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  if (fstat(fd, &info) != 0) return errno;
+  if (const int refusal = RefusalOfType(info.st_mode); refusal != 0) return refusal;
+  return IsOnPseudoFileSystem(fd) ? ENOTSUP : 0;
+}
+
+// Opens and locks as the sharing asks; -1 with the last error set on failure. A device is
+// refused before it is opened, since opening one can act on it (a tape rewinds). The check
+// after the open is the one that counts; the open is non-blocking so that a FIFO put in
+// place meanwhile cannot stall it.
+int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
+  struct stat before {};
+  if (stat(native.c_str(), &before) == 0 && RefusalOfType(before.st_mode) == ENOTSUP) return Fail(ENOTSUP), -1;
+  const int fd = open(native.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0) return FailFromErrno(), -1;
+  const int refusal = RefusalOf(fd);
+  if (refusal != 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int code = refusal != 0 ? refusal : errno;
     close(fd);
     return Fail(code), -1;
   }
@@ -77,40 +123,12 @@ int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
   return fd;
 }
 
-// A new file must not be seen unlocked, or another run could read it before it is written:
-// it is made and locked under a private name, then linked into place. Where the folder
-// cannot do that (no hard links, a name too long), the file is created in place.
-int CreateNewLocked(const std::string& native, int flags, std::uint32_t share) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temporary =
-      native + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  const int fd = OpenLocked(temporary, flags, share);
-  if (fd < 0) return OpenLocked(native, flags, share);
-  const bool linked = link(temporary.c_str(), native.c_str()) == 0;
-  const int code = errno;
-  unlink(temporary.c_str());
-  if (linked) return fd;
-  close(fd);
-  return code == EEXIST ? (Fail(EEXIST), -1) : OpenLocked(native, flags, share);
-}
-
 std::uint32_t AttributesOf(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return kAttributeDirectory;
   return (info.st_mode & S_IWUSR) == 0 ? kAttributeReadOnly : kAttributeNormal;
 }
 
 std::string Native(const std::string& path) { return posix::ResolveNativePath(path); }
-
-bool WriteAll(int fd, const char* data, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(fd, data, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -123,7 +141,7 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
     return Fail(EACCES), kInvalidHandle;
   }
   const int flags = OpenFlags(access, disposition);
-  const int fd = disposition == kCreateNew ? CreateNewLocked(native, flags, share) : OpenLocked(native, flags, share);
+  const int fd = OpenLocked(native, flags, share);
   if (fd < 0) return kInvalidHandle;
   // Emptying waits for the lock, so a file in use is never truncated under its reader.
   if (disposition == kCreateAlways && ftruncate(fd, 0) != 0) {
@@ -153,7 +171,7 @@ bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* don
 
 bool FileWrite(Handle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
   *done = 0;
-  if (!WriteAll(Descriptor(file), static_cast<const char*>(buffer), count)) return FailFromErrno();
+  if (!posix::WriteAll(Descriptor(file), buffer, count)) return FailFromErrno();
   *done = count;
   return true;
 }
@@ -185,6 +203,11 @@ bool FileTruncate(Handle file, std::int64_t length) {
 bool FileClose(Handle file) { return close(Descriptor(file)) == 0 || FailFromErrno(); }
 
 bool RemoveFile(const std::string& path) { return unlink(Native(path).c_str()) == 0 || FailFromErrno(); }
+
+bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count) {
+  const int code = posix::PublishNew(Native(path), data, count);
+  return code == 0 || Fail(code);
+}
 
 std::uint32_t GetAttributes(const std::string& path) {
   struct stat info {};
@@ -258,24 +281,35 @@ bool IsLeadByte(unsigned char) { return false; }
 
 std::string AnsiToOemText(const std::string& text) { return text; }
 
+// The path the program was started by, as execve got it (after any PATH lookup), not the
+// file a link leads to: a link "h3sprite" to the tool works on "h3sprite.lod". Its folder is
+// made absolute and resolved; the name stays the link's own.
 std::string ExecutablePath() {
-  std::vector<char> buffer(PATH_MAX + 1);
-  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (length <= 0) return FailFromErrno(), std::string();
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started == nullptr || *started == '\0') return Fail(ENOENT), std::string();
+  const std::string path = started;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(folder.c_str(), nullptr), &std::free);
+  if (!resolved) return FailFromErrno(), std::string();
+  const std::string full = resolved.get();
+  return (full.back() == '/' ? full : full + "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
+
+void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
 void ReleaseConsole() {}
 
 // Without a desktop the dialog becomes a line on the console: failures on standard error.
 int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags) {
   const std::string line = caption + ": " + text + "\n";
-  WriteAll((flags & kMessageBoxError) == kMessageBoxError ? STDERR_FILENO : STDOUT_FILENO, line.data(), line.size());
+  const int fd = (flags & kMessageBoxError) == kMessageBoxError ? STDERR_FILENO : STDOUT_FILENO;
+  posix::WriteAll(fd, line.data(), line.size());
   return 1;
 }
 
-void WriteStandardOutput(const std::string& bytes) { WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+void WriteStandardOutput(const std::string& bytes) { posix::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
-void WriteStandardError(const std::string& bytes) { WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
+void WriteStandardError(const std::string& bytes) { posix::WriteAll(STDERR_FILENO, bytes.data(), bytes.size()); }
 
 }  // namespace os

@@ -8,7 +8,9 @@
 
 #include "os/os.h"
 
+#include <atomic>
 #include <string>
+#include <string_view>
 
 namespace os {
 
@@ -17,6 +19,10 @@ const std::uint32_t kErrorPathNotFound = ERROR_PATH_NOT_FOUND;
 const std::uint32_t kErrorInvalidName = ERROR_INVALID_NAME;
 const std::uint32_t kErrorFileExists = ERROR_FILE_EXISTS;
 const std::uint32_t kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
+// "The request is not supported": the name opened, but as a device or pipe the tool does not work on.
+const std::uint32_t kErrorNotRegularFile = ERROR_NOT_SUPPORTED;
+
+const char kPathDelimiters[] = "\\/:";
 
 namespace {
 
@@ -70,12 +76,32 @@ void WriteStandard(DWORD which, const std::string& bytes) {
   }
 }
 
+// The folder part with its delimiter; the second byte of a double-byte character is never
+// taken for one.
+std::string FolderPart(const std::string& path) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
+      ++i;
+    } else if (std::string_view(kPathDelimiters).find(path[i]) != std::string_view::npos) {
+      end = i + 1;
+    }
+  }
+  return path.substr(0, end);
+}
+
 }  // namespace
 
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition, std::uint32_t flagsAndAttributes) {
   const HANDLE file =
       CreateFileA(path.c_str(), access, share, nullptr, disposition, flagsAndAttributes, nullptr);
+  // Device names (CON, NUL, COM1) and pipes open like files; a read from one can block or never end.
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return kInvalidHandle;
+  }
   return reinterpret_cast<Handle>(file);
 }
 
@@ -119,6 +145,30 @@ bool FileTruncate(Handle file, std::int64_t length) {
 bool FileClose(Handle file) { return CloseHandle(ToWin32(file)) != FALSE; }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
+
+// Written whole under a private name beside the path, then moved to the path by a move that
+// refuses to replace. A kill between the two can leave the private name behind.
+bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count) {
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary = FolderPart(path) + ".baleworth-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(counter.fetch_add(1)) + ".new";
+  const HANDLE file =
+      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  DWORD error = 0;
+  if (!WriteFile(file, data, count, &written, nullptr)) {
+    error = GetLastError();
+  } else if (written != count) {
+    error = ERROR_HANDLE_DISK_FULL;
+  }
+  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  if (error == 0 && MoveFileExA(temporary.c_str(), path.c_str(), 0)) return true;
+  if (error == 0) error = GetLastError();
+  DeleteFileA(temporary.c_str());
+  SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+  return false;
+}
 
 std::uint32_t GetAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
@@ -195,6 +245,8 @@ std::string ExecutablePath() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+void IgnoreBrokenPipes() {}
 
 void ReleaseConsole() { FreeConsole(); }
 

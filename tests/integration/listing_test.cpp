@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,46 @@ TEST_P(ListingEntriesTest, ShowsEveryEntryAndTheFileSize) {
 INSTANTIATE_TEST_SUITE_P(Archives, ListingEntriesTest,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"Only.txt"},
                                            std::vector<std::string>{"zebra.def", "Alpha.txt", "middle.pal"}));
+
+void PutInt32(Bytes& bytes, std::size_t at, std::int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+}
+
+// An archive written by another tool, whose names hold control bytes: one byte of data each,
+// after the table area.
+Bytes ArchiveWithNames(const std::vector<std::string>& names) {
+  Bytes file(kEmptyArchiveBytes + names.size(), 0);
+  const std::uint8_t header[] = {'L', 'O', 'D', 0};
+  std::copy(std::begin(header), std::end(header), file.begin());
+  PutInt32(file, 4, 200);
+  PutInt32(file, 8, static_cast<std::int32_t>(names.size()));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t at = 92 + 32 * i;
+    std::copy(names[i].begin(), names[i].end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    PutInt32(file, at + 16, static_cast<std::int32_t>(kEmptyArchiveBytes + i));
+    PutInt32(file, at + 20, 1);
+    PutInt32(file, at + 24, 2);
+    file[kEmptyArchiveBytes + i] = 'x';
+  }
+  return file;
+}
+
+TEST_F(ListingTest, ControlBytesInNamesAreShownEscaped) {
+  WriteAll(WorkFile("foreign.lod"), ArchiveWithNames({"a\nb.txt", "c\r\x01\x1f.txt", "del\x7f\t.txt"}));
+
+  const ProcessResult result = List({"list", "foreign.lod"});
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  const std::vector<std::string> lines = Lines(result.standardOutput);
+  ASSERT_EQ(lines.size(), 5u) << result.standardOutput;
+  const std::string shown[] = {"a\\x0Ab.txt", "c\\x0D\\x01\\x1F.txt", "del\\x7F\\x09.txt"};
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    const std::string offset = std::to_string(kEmptyArchiveBytes + i);
+    EXPECT_EQ(Words(lines[i + 1]), (std::vector<std::string>{shown[i], "2", "1", "0", offset}));
+  }
+  EXPECT_EQ(lines.back(), "3 entries, " + std::to_string(kEmptyArchiveBytes + 3) + " bytes");
+}
 
 TEST_F(ListingTest, ANonArchiveIsAFailureOnStandardError) {
   WriteAll(WorkFile("notes.txt"), ToBytes("a text file and not an archive\n"));

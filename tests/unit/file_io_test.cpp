@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_bytes.h"
@@ -124,6 +126,28 @@ TEST_F(FileIoTest, CreateFolderTreeFailsWhereAFileBlocksThePath) {
   EXPECT_TRUE(fs::is_regular_file(temp.Path() / "file"));
 }
 
+// A folder that cannot be made: the failure reported is the one its creation met, not what a
+// look at the path afterwards says. The creation's own code comes from trying it alone.
+TEST_F(FileIoTest, AFolderThatCannotBeMadeReportsItsOwnFailure) {
+  WriteAll(temp.File("file"), "x");
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"a regular file in the folder's place", "file"},
+  };
+#ifndef _WIN32
+  // mkdir finds the name taken, while a look through the link finds nothing.
+  fs::create_symlink("nowhere", temp.Path() / "dangling");
+  cases.emplace_back("a dangling link in the folder's place", "dangling");
+#endif
+  for (const auto& [name, blocked] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(os::MakeDirectory(temp.File(blocked)));
+    const std::uint32_t creationError = os::LastError();
+    const EOSError e = FailureOf([&] { support::WriteFileBytes(temp.File(blocked + "\\sub\\f.bin"), {1}); });
+    EXPECT_EQ(e.OSErrorCode, creationError);
+    EXPECT_NE(e.OSErrorCode, 0u);
+  }
+}
+
 TEST_F(FileIoTest, ReadGivesTheWholeContent) {
   const std::vector<Bytes> contents = {{}, ToBytes("a"), {0, 13, 10, 26, 0, 255}, testing_support::RandomBytes(200000)};
   for (const Bytes& content : contents) {
@@ -229,6 +253,27 @@ TEST_F(FileIoTest, WriteNewFileBytesNeverTouchesAnExistingFile) {
   EXPECT_NO_THROW(written = support::WriteNewFileBytes(path, {4}));
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3}));
+}
+
+// Writers racing to create the same file: one wins and its bytes are all there; the others
+// see an existing file, and nothing else is left in the folder.
+TEST_F(FileIoTest, NewFileWritersRacingLeaveOneCompleteFile) {
+  constexpr int kWriters = 6;
+  const std::string path = temp.File("race\\new.lod");
+  std::vector<TByteDynArray> contents;
+  for (int i = 0; i < kWriters; ++i) contents.push_back(testing_support::RandomBytes(320092, i + 1));
+  std::vector<int> created(kWriters, 0);
+  {
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kWriters; ++i) {
+      writers.emplace_back([&, i] { created[i] = support::WriteNewFileBytes(path, contents[i]) ? 1 : 0; });
+    }
+    for (std::thread& writer : writers) writer.join();
+  }
+  ASSERT_EQ(std::count(created.begin(), created.end(), 1), 1);
+  const int winner = static_cast<int>(std::find(created.begin(), created.end(), 1) - created.begin());
+  EXPECT_EQ(ReadAll((temp.Path() / "race" / "new.lod").string()), contents[winner]);
+  EXPECT_EQ(Listing(temp.Path() / "race"), std::vector<fs::path>{temp.Path() / "race" / "new.lod"});
 }
 
 TEST_F(FileIoTest, AppendAddsToTheEnd) {

@@ -32,7 +32,6 @@ TEST_P(PathSplitTest, FolderAndFileNameSplitAtTheLastDelimiter) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathSplitTest,
                          testing::Values(SplitCase{"C:\\Games\\a.lod", "C:\\Games\\", "a.lod"},
-                                         SplitCase{"C:a.lod", "C:", "a.lod"},
                                          SplitCase{"a.lod", "", "a.lod"},
                                          SplitCase{"C:\\a\\b.txt", "C:\\a\\", "b.txt"},
                                          SplitCase{"dir/b.txt", "dir/", "b.txt"},
@@ -59,7 +58,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathExtTest,
                          testing::Values(ExtCase{"x.tar.gz", ".gz", "x.tar.pcx"},
                                          ExtCase{"dir.d\\file", "", "dir.d\\file.pcx"},
                                          ExtCase{"dir.d/file", "", "dir.d/file.pcx"},
-                                         ExtCase{"C.d:file", "", "C.d:file.pcx"},
                                          ExtCase{"a.", ".", "a.pcx"},
                                          ExtCase{".cfg", ".cfg", ".pcx"},
                                          ExtCase{"archive", "", "archive.pcx"},
@@ -68,6 +66,45 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathExtTest,
                                          ExtCase{"dir.d\\a", "", "dir.d\\a.pcx"},
                                          ExtCase{"C:\\x.y\\a.b", ".b", "C:\\x.y\\a.pcx"},
                                          ExtCase{"", "", ".pcx"}));
+
+// A colon ends a drive name on Windows; elsewhere it is a character of the name like any other.
+struct Split {
+  std::string folder;
+  std::string fileName;
+  std::string ext;
+};
+
+struct ColonCase {
+  std::string path;
+  Split windows;
+  Split posix;
+};
+
+void PrintTo(const ColonCase& c, std::ostream* out) { *out << c.path; }
+
+class PathColonTest : public testing::TestWithParam<ColonCase> {};
+
+TEST_P(PathColonTest, SplitsAtAColonOnlyOnWindows) {
+#ifdef _WIN32
+  const Split& expected = GetParam().windows;
+#else
+  const Split& expected = GetParam().posix;
+#endif
+  const std::string& path = GetParam().path;
+  EXPECT_EQ(PathFolder(path), expected.folder);
+  EXPECT_EQ(PathFileName(path), expected.fileName);
+  EXPECT_EQ(PathExt(path), expected.ext);
+  EXPECT_EQ(ReplacePathExt(path, ".pcx"), path.substr(0, path.size() - expected.ext.size()) + ".pcx");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathColonTest,
+    testing::Values(ColonCase{"C:a.lod", {"C:", "a.lod", ".lod"}, {"", "C:a.lod", ".lod"}},
+                    ColonCase{"a:readme.txt", {"a:", "readme.txt", ".txt"}, {"", "a:readme.txt", ".txt"}},
+                    ColonCase{"in/notes:readme.txt", {"in/notes:", "readme.txt", ".txt"},
+                              {"in/", "notes:readme.txt", ".txt"}},
+                    ColonCase{"C.d:file", {"C.d:", "file", ""}, {"", "C.d:file", ".d:file"}},
+                    ColonCase{"C:", {"C:", "", ""}, {"", "C:", ""}}));
 
 TEST(ReplacePathExtTest, TakesAnyExtensionIncludingNone) {
   EXPECT_EQ(ReplacePathExt("C:\\Games\\tool.exe", ".lod"), "C:\\Games\\tool.lod");

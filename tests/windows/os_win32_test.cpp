@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "file_bytes.h"
 #include "os/os.h"
@@ -98,6 +99,60 @@ TEST(Win32Seam, FailuresCarryTheSystemsErrorCodes) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   }
   EXPECT_EQ(os::ErrorText(0xDEADu), "");
+}
+
+// Device names and pipes open like files, but a read from one can block or never end.
+TEST(Win32Seam, OnlyDiskFilesOpen) {
+  const std::uint32_t dispositions[] = {os::kOpenExisting, os::kOpenAlways, os::kCreateAlways};
+  // A pipe instance takes one client, so there is one waiting for each attempt.
+  const std::string pipe = "\\\\.\\pipe\\baleworth-test-" + std::to_string(GetCurrentProcessId());
+  std::vector<HANDLE> servers;
+  for (std::size_t i = 0; i < std::size(dispositions); ++i) {
+    servers.push_back(CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                                       4096, 4096, 0, nullptr));
+    ASSERT_NE(servers.back(), INVALID_HANDLE_VALUE);
+  }
+  for (const std::string& name : {std::string("NUL"), pipe}) {
+    for (const std::uint32_t disposition : dispositions) {
+      SCOPED_TRACE(name + " with disposition " + std::to_string(disposition));
+      os::SetLastErrorCode(0);
+      OpenFile file(Open(name, kReadWrite, kShareBoth, disposition));
+      EXPECT_FALSE(file.ok());
+      EXPECT_EQ(os::LastError(), os::kErrorNotRegularFile);
+    }
+  }
+  for (const HANDLE server : servers) CloseHandle(server);
+  EXPECT_EQ(os::kErrorNotRegularFile, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A new file appears whole or not at all and never takes the place of something there; the
+// private name it is written under is gone afterwards, whatever happened.
+TEST(Win32Seam, PublishedFilesAppearWholeAndReplaceNothing) {
+  TempFolder folder;
+  const Bytes content = RandomBytes(320092);
+  ASSERT_TRUE(os::PublishNewFile(folder.File("new.lod"), content.data(), static_cast<std::uint32_t>(content.size())));
+  EXPECT_EQ(ReadAll(folder.File("new.lod")), content);
+  ASSERT_TRUE(os::PublishNewFile(folder.File("empty.bin"), nullptr, 0));
+  EXPECT_EQ(ReadAll(folder.File("empty.bin")), Bytes{});
+
+  std::filesystem::create_directory(folder.File("sub"));
+  for (const char* name : {"new.lod", "NEW.LOD", "sub"}) {
+    SCOPED_TRACE(name);
+    os::SetLastErrorCode(0);
+    EXPECT_FALSE(os::PublishNewFile(folder.File(name), "x", 1));
+    EXPECT_EQ(os::LastError(), os::kErrorFileExists);
+  }
+  EXPECT_EQ(ReadAll(folder.File("new.lod")), content);
+  EXPECT_FALSE(os::PublishNewFile(folder.File("missing\\new.lod"), "x", 1));
+  EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"empty.bin", "new.lod", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.File("sub")));
 }
 
 TEST(Win32Seam, ReadsAndWritesReportWhatWasDone) {

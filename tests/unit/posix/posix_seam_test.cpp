@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -197,6 +201,85 @@ TEST(PosixFileTest, OpeningAFolderFailsForEveryAccess) {
     EXPECT_NE(os::LastError(), 0u);
   }
   EXPECT_EQ(os::GetAttributes(temp.Path().string()), os::kAttributeDirectory);
+}
+
+// Each kind of file that is not a regular file on a disk, made in the folder given.
+struct NonRegularCase {
+  const char* name;
+  std::string (*make)(const TempFolder&);
+  // Read-only files refuse writers before anything else is looked at.
+  bool readOnly = false;
+};
+
+std::string MakeFifo(const TempFolder& temp) {
+  const std::string path = temp.File("fifo");
+  EXPECT_EQ(mkfifo(path.c_str(), 0666), 0);
+  return path;
+}
+
+std::string MakeSocket(const TempFolder& temp) {
+  const std::string path = temp.File("socket");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  EXPECT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);  // the name stays behind as a socket nobody listens on
+  return path;
+}
+
+void PrintTo(const NonRegularCase& c, std::ostream* out) { *out << c.name; }
+
+class NonRegularFileTest : public testing::TestWithParam<NonRegularCase> {};
+
+// A FIFO would block the open or the read forever; a device never ends or gives nothing; the
+// kernel's generated files claim size 0. None is ever opened, for any access or disposition.
+TEST_P(NonRegularFileTest, IsRefusedAtOnceForEveryAccess) {
+  TempFolder temp;
+  const std::string path = GetParam().make(temp);
+  if (!fs::exists(fs::symlink_status(path))) GTEST_SKIP() << path << " is not there on this system";
+  // A blocking open would hang the whole suite: the alarm ends it instead.
+  alarm(60);
+  for (const std::uint32_t access : {os::kGenericRead, os::kGenericWrite, os::kGenericRead | os::kGenericWrite}) {
+    for (const std::uint32_t disposition : {os::kOpenExisting, os::kOpenAlways}) {
+      os::SetLastErrorCode(0);
+      EXPECT_FALSE(Opened(Open(path, access, os::kShareRead, disposition)).Valid()) << access << " " << disposition;
+      const bool writes = (access & os::kGenericWrite) != 0;
+      EXPECT_EQ(os::LastError(), GetParam().readOnly && writes ? EACCES : os::kErrorNotRegularFile)
+          << access << " " << disposition;
+    }
+  }
+  try {
+    support::ReadFileBytes(path);
+    ADD_FAILURE() << "read " << path;
+  } catch (const support::EOSError& e) {
+    EXPECT_EQ(e.OSErrorCode, os::kErrorNotRegularFile);
+    EXPECT_EQ(e.Message(), "System Error.  Code: " + std::to_string(ENOTSUP) + ".\r\nOperation not supported");
+  }
+  alarm(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NonRegularFileTest,
+    testing::Values(NonRegularCase{"fifo", MakeFifo}, NonRegularCase{"socket", MakeSocket},
+                    NonRegularCase{"device", [](const TempFolder&) { return std::string("/dev/zero"); }},
+                    NonRegularCase{"proc status", [](const TempFolder&) { return std::string("/proc/self/status"); }, true},
+                    NonRegularCase{"sysfs file", [](const TempFolder&) { return std::string("/sys/kernel/uevent_seqnum"); },
+                                   true}),
+    [](const testing::TestParamInfo<NonRegularCase>& info) {
+      std::string name = info.param.name;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(PosixFileTest, ARegularFileIsOpenedBlocking) {
+  TempFolder temp;
+  const std::string path = temp.File("regular.bin");
+  WriteAll(path, "data");
+  Opened file(Open(path, os::kGenericRead | os::kGenericWrite, os::kShareNone));
+  ASSERT_TRUE(file.Valid());
+  EXPECT_EQ(fcntl(static_cast<int>(file.Get()), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(PosixFileTest, ErrorCodesOfMissingAndExistingFiles) {

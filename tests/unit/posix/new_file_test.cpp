@@ -1,0 +1,142 @@
+// Publishing a new file on POSIX, by both ways the seam has: the file is at its path complete
+// or not at all, never replaces what is there, and a failed write leaves nothing behind. The
+// file-size limit makes a write fail part way; with SIGXFSZ left at its default it kills the
+// writer part way instead.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_bytes.h"
+#include "os/posix/new_file.h"
+#include "support/file_io.h"
+#include "support/os_error.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Bytes;
+using testing_support::ReadAll;
+using testing_support::TempFolder;
+using testing_support::WriteAll;
+
+constexpr rlim_t kSizeLimit = 4096;
+
+struct Way {
+  const char* name;
+  int (*publish)(const std::string&, const void*, std::size_t);
+  // Only an unnamed file leaves no name behind when its writer is killed.
+  bool unnamed;
+};
+
+// The whole-file writer the archive is created with, by the way the folder allows.
+int WriteNewFile(const std::string& path, const void* data, std::size_t count) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  try {
+    return support::WriteNewFileBytes(path, support::TByteDynArray(bytes, bytes + count)) ? 0 : EEXIST;
+  } catch (const support::EOSError& e) {
+    return static_cast<int>(e.OSErrorCode);
+  }
+}
+
+bool FolderTakesUnnamedFiles(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
+
+void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Runs the publication under the file-size limit, in this process or in a child that the
+// limit's signal kills. Returns the error, or the signal for a child.
+int PublishBeyondTheLimit(const Way& way, const std::string& path, const Bytes& bytes, bool killed) {
+  const pid_t child = killed ? fork() : 0;
+  if (child > 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+  }
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  const rlimit limit{kSizeLimit, previous.rlim_max};
+  const auto oldHandler = signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const int code = way.publish(path, bytes.data(), bytes.size());
+  setrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, oldHandler);
+  if (killed) _exit(0);
+  return code;
+}
+
+class NewFileTest : public testing::TestWithParam<Way> {
+ protected:
+  void SetUp() override {
+    unnamed_ = FolderTakesUnnamedFiles(temp.Path());
+    if (GetParam().publish == os::posix::PublishUnnamed && !unnamed_) {
+      GTEST_SKIP() << "the temporary folder's file system has no unnamed files";
+    }
+  }
+  bool KillLeavesNoName() const { return GetParam().unnamed && unnamed_; }
+  std::string Path(const std::string& name) const { return temp.File(name); }
+  TempFolder temp;
+  bool unnamed_ = false;
+};
+
+TEST_P(NewFileTest, AppearsWithTheWholeContent) {
+  const Bytes content = testing_support::RandomBytes(320092);
+  ASSERT_EQ(GetParam().publish(Path("new.lod"), content.data(), content.size()), 0);
+  EXPECT_EQ(ReadAll(Path("new.lod")), content);
+  ASSERT_EQ(GetParam().publish(Path("empty.bin"), nullptr, 0), 0);
+  EXPECT_EQ(ReadAll(Path("empty.bin")), Bytes{});
+  EXPECT_EQ(Names(temp.Path()).size(), 2u);
+}
+
+TEST_P(NewFileTest, NeverReplacesWhatIsThere) {
+  WriteAll(Path("file"), "kept");
+  fs::create_directory(Path("folder"));
+  fs::create_symlink("nowhere", Path("dangling"));
+  for (const char* name : {"file", "folder", "dangling"}) {
+    EXPECT_EQ(GetParam().publish(Path(name), "new", 3), EEXIST) << name;
+  }
+  EXPECT_EQ(ReadAll(Path("file")), testing_support::ToBytes("kept"));
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+  EXPECT_EQ(Names(temp.Path()).size(), 3u);
+}
+
+TEST_P(NewFileTest, AFailedWriteLeavesNothing) {
+  const Bytes content(4 * kSizeLimit, 'x');
+  EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, false), EFBIG);
+  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});
+}
+
+TEST_P(NewFileTest, AWriterKilledPartWayLeavesNothingAtThePath) {
+  const Bytes content(4 * kSizeLimit, 'x');
+  EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, true), SIGXFSZ);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("new.lod"))));
+  if (KillLeavesNoName()) {
+    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NewFileTest,
+                         testing::Values(Way{"Unnamed", os::posix::PublishUnnamed, true},
+                                         Way{"PrivateName", os::posix::PublishUnderPrivateName, false},
+                                         Way{"WriteNewFileBytes", WriteNewFile, true}),
+                         [](const testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+
+}  // namespace
