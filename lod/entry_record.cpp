@@ -11,12 +11,6 @@ void PutInt(std::uint8_t* bytes, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint32_t GetInt(const std::uint8_t* bytes) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
-}
-
 }  // namespace
 
 std::string TLodEntry::NameText() const {
@@ -37,9 +31,12 @@ std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& heade
   return bytes;
 }
 
-TLodHeader DecodeHeader(const std::uint8_t* bytes) {
-  return TLodHeader{GetInt(bytes), static_cast<std::int32_t>(GetInt(bytes + 4)),
-                    static_cast<std::int32_t>(GetInt(bytes + 8))};
+TLodHeader DecodeHeader(support::ByteReader& reader) {
+  TLodHeader header;
+  header.Signature = reader.U32();
+  header.Version = reader.I32();
+  header.Count = reader.I32();
+  return header;
 }
 
 void EncodeEntry(const TLodEntry& entry, std::uint8_t* bytes) {
@@ -50,13 +47,14 @@ void EncodeEntry(const TLodEntry& entry, std::uint8_t* bytes) {
   PutInt(bytes + 28, static_cast<std::uint32_t>(entry.PackedSize));
 }
 
-TLodEntry DecodeEntry(const std::uint8_t* bytes) {
+TLodEntry DecodeEntry(support::ByteReader& reader) {
   TLodEntry entry;
-  std::memcpy(entry.Name.data(), bytes, kNameSize);
-  entry.Offset = static_cast<std::int32_t>(GetInt(bytes + 16));
-  entry.Size = static_cast<std::int32_t>(GetInt(bytes + 20));
-  entry.Type = static_cast<std::int32_t>(GetInt(bytes + 24));
-  entry.PackedSize = static_cast<std::int32_t>(GetInt(bytes + 28));
+  const auto name = reader.Bytes(kNameSize);
+  std::copy(name.begin(), name.end(), entry.Name.begin());
+  entry.Offset = reader.I32();
+  entry.Size = reader.I32();
+  entry.Type = reader.I32();
+  entry.PackedSize = reader.I32();
   return entry;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_reader.h"
+
 namespace lod {
 
 inline constexpr std::uint32_t kLodSignature = 0x444F4C;  // "LOD" and a zero byte
@@ -40,10 +42,10 @@ struct TLodEntry {
 };
 
 std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& header);
-TLodHeader DecodeHeader(const std::uint8_t* bytes);
+TLodHeader DecodeHeader(support::ByteReader& reader);
 
 void EncodeEntry(const TLodEntry& entry, std::uint8_t* bytes);
-TLodEntry DecodeEntry(const std::uint8_t* bytes);
+TLodEntry DecodeEntry(support::ByteReader& reader);
 
 std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries);
 

@@ -3,10 +3,12 @@
 #include <limits>
 
 #include "lod/archive_table.h"
+#include "lod/archive_update.h"
 #include "lod/compression.h"
 #include "lod/entry_name.h"
 #include "lod/entry_type.h"
 #include "lod/store_plan.h"
+#include "lod/table_check.h"
 #include "rtl/exception.h"
 #include "rtl/file_stream.h"
 
@@ -16,27 +18,52 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = kNameSize - 1;
 
-void CopyData(rtl::TStream& file, const DataMove& move) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(move.length));
-  file.SeekExactly(move.from);
-  file.ReadBuffer(bytes.data(), move.length);
-  file.SeekExactly(move.to);
-  file.WriteBuffer(bytes.data(), move.length);
+std::vector<std::uint8_t> ReadData(rtl::TStream& file, std::int64_t offset, std::int32_t length) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  file.SeekExactly(offset);
+  file.ReadBuffer(bytes.data(), length);
+  return bytes;
 }
 
-// Old table stays valid until the last write: moved copies and new bytes first, then the
-// header and the table that point at them.
-void WritePlan(rtl::TStream& file, const StorePlan& plan, const TByteDynArray& stored, TLodHeader& header) {
-  for (const DataMove& move : plan.moves) CopyData(file, move);
-  file.SeekExactly(plan.dataOffset);
-  file.WriteBuffer(stored.data(), static_cast<std::int32_t>(stored.size()));
-  header.Count = static_cast<std::int32_t>(plan.entries.size());
+// Everything the store writes: entries moved out of the growing table's way, the stored
+// bytes, the header and the table. The journal makes their order irrelevant to safety.
+std::vector<Patch> PatchesFor(rtl::TStream& file, const StorePlan& plan, const TByteDynArray& stored,
+                              const TLodHeader& header) {
+  std::vector<Patch> patches;
+  for (const DataMove& move : plan.moves) patches.push_back(Patch{move.to, ReadData(file, move.from, move.length)});
+  patches.push_back(Patch{plan.dataOffset, stored});
   const auto headerBytes = EncodeHeader(header);
-  file.SeekExactly(0);
-  file.WriteBuffer(headerBytes.data(), kHeaderFieldsSize);
-  const std::vector<std::uint8_t> table = EncodeTable(plan.entries);
-  file.SeekExactly(kHeaderSize);
-  file.WriteBuffer(table.data(), static_cast<std::int32_t>(table.size()));
+  patches.push_back(Patch{0, std::vector<std::uint8_t>(headerBytes.begin(), headerBytes.end())});
+  patches.push_back(Patch{kHeaderSize, EncodeTable(plan.entries)});
+  return patches;
+}
+
+ArchiveTable ReadSortedTable(rtl::TStream& file, const std::string& fileName) {
+  ArchiveTable table = ReadArchiveTable(file, fileName);
+  SortEntries(table.entries);
+  return table;
+}
+
+// A journal left beside the archive means a store did not finish: it is undone under the
+// exclusive lock before anyone reads the table.
+ArchiveTable ReadTableForReading(const std::string& fileName) {
+  {
+    rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+    if (!HasJournal(fileName)) return ReadSortedTable(file, fileName);
+  }
+  {
+    rtl::TFileStream file(fileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
+    RecoverArchive(file, fileName);
+  }
+  rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+  return ReadSortedTable(file, fileName);
+}
+
+void RefuseDuplicateNames(const std::vector<TLodEntry>& entries, const std::string& fileName) {
+  if (const auto name = DuplicateName(entries)) {
+    rtl::Raise<ELodException>("The archive \"" + fileName + "\" holds the entry \"" + *name +
+                              "\" more than once; nothing was stored");
+  }
 }
 
 }  // namespace
@@ -52,8 +79,7 @@ void WriteEmptyArchive(const std::string& fileName) { support::WriteFileBytes(fi
 
 void TLOD::Open() {
   try {
-    rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
-    ArchiveTable table = ReadArchiveTable(file, FileName);
+    ArchiveTable table = ReadTableForReading(FileName);
     Header = table.header;
     Entries = std::move(table.entries);
   } catch (...) {
@@ -64,6 +90,8 @@ void TLOD::Open() {
 }
 
 void TLOD::CreateEmpty() {
+  // A journal without its archive belongs to no file that will ever be there again.
+  DiscardJournal(FileName);
   if (!support::WriteNewFileBytes(FileName, EmptyArchiveBytes())) {
     Open();
     return;
@@ -85,14 +113,18 @@ void TLOD::StoreTyped(const TByteDynArray& data, const std::string& name, std::i
   const TByteDynArray& stored = packed ? *packed : data;
 
   rtl::TFileStream file(FileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
+  RecoverArchive(file, FileName);
   // Another run may have stored since this one opened the archive: plan from the table as
   // it is now, read under the exclusive lock, so that no run drops another's entry.
-  ArchiveTable table = ReadArchiveTable(file, FileName);
+  ArchiveTable table = ReadSortedTable(file, FileName);
+  RefuseDuplicateNames(table.entries, FileName);
   const NewEntry entry{name, entryType, static_cast<std::int32_t>(data.size()),
                        static_cast<std::int32_t>(stored.size()), packed.has_value()};
   StorePlan plan = PlanStore(std::move(table.entries), entry, file.Size());
-  WritePlan(file, plan, stored, table.header);
-  Header = table.header;
+  TLodHeader header = table.header;
+  header.Count = static_cast<std::int32_t>(plan.entries.size());
+  UpdateArchive(file, FileName, PatchesFor(file, plan, stored, header));
+  Header = header;
   Entries = std::move(plan.entries);
 }
 

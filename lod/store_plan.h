@@ -32,9 +32,9 @@ struct NewEntry {
 };
 
 // Places the entry: new entries go to the end of the file; a replaced entry stays where it
-// is when it fits or can grow without reaching another entry's bytes. No data ever lies in
-// the table area: entries in the way of a grown table move to the end of the file first.
-// Fails when a moved entry's bytes lie outside the file, or the archive would pass 2 GiB.
+// is when its old bytes are really in the file, shared with no other record, and it fits or
+// can grow without reaching another record. Records in the way of a growing table move to
+// the end of the file first. Fails when the archive would pass 2 GiB.
 StorePlan PlanStore(std::vector<TLodEntry> entries, const NewEntry& entry, std::int64_t endOfFile);
 
 }  // namespace lod

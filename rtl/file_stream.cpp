@@ -61,6 +61,10 @@ std::int64_t THandleStream::Seek(std::int64_t offset, SeekOrigin origin) {
   return position;
 }
 
+void THandleStream::SetSize(std::int64_t newSize) {
+  if (!os::FileTruncate(handle_, newSize)) RaiseWriteError();
+}
+
 TFileStream::TFileStream(const std::string& fileName, std::uint16_t mode)
     : THandleStream(OpenOrRaise(fileName, mode)), fileName_(fileName) {}
 

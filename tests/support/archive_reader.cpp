@@ -80,7 +80,9 @@ std::string CheckArchive(const ParsedArchive& archive) {
     if (i > 0 && !(FoldedName(archive.entries[i - 1].name) < FoldedName(entry.name))) {
       return "table not sorted at " + std::to_string(i) + ": " + archive.entries[i - 1].name + " / " + entry.name;
     }
-    if (entry.offset < tableEnd) return "data of " + entry.name + " lies inside the table";
+    const std::int32_t stored = entry.packedSize != 0 ? entry.packedSize : entry.size;
+    // A record without bytes claims no place in the file, wherever its offset points.
+    if (stored != 0 && entry.offset < tableEnd) return "data of " + entry.name + " lies inside the table";
     try {
       EntryData(archive, entry);
     } catch (const std::exception& e) {

@@ -35,7 +35,7 @@ ParsedArchive ParseArchiveFile(const std::string& path);
 Bytes EntryData(const ParsedArchive& archive, const ParsedEntry& entry);
 const ParsedEntry* FindParsed(const ParsedArchive& archive, const std::string& name);
 // Checks the invariants every archive must keep: sorted unique names (ASCII case folded),
-// every entry's bytes inside the file and after the table, every entry readable.
+// every entry's bytes inside the file and, unless it has none, after the table, every entry readable.
 // Returns an empty string when all hold, else what is wrong.
 std::string CheckArchive(const ParsedArchive& archive);
 

@@ -116,12 +116,23 @@ TEST(StorePlanTest, RefusesToGrowPastTwoGibibytes) {
   EXPECT_NO_THROW(lod::PlanStore(table, lod::NewEntry{"b", 1, 15, 15, false}, 0x7FFFFFF0));
 }
 
-TEST(StorePlanTest, RefusesToMoveDataThatIsNotInTheFile) {
-  std::vector<lod::TLodEntry> table(1);
+// Bytes that are not in the file cannot be copied, and a record without bytes needs no
+// room: the growing table leaves both records exactly as they were.
+TEST(StorePlanTest, LeavesRecordsWithoutBytesInTheFileWhereTheyAre) {
+  std::vector<lod::TLodEntry> table(3);
   table[0].SetName("a");
   table[0].Offset = 100;  // inside the grown table, but its bytes run past the end
   table[0].Size = 1000;
-  EXPECT_THROW(lod::PlanStore(table, lod::NewEntry{"b", 1, 1, 1, false}, 500), rtl::EReadError);
+  table[1].SetName("b");
+  table[1].Offset = 0;
+  table[1].Size = 0;
+  table[2].SetName("c");
+  table[2].Offset = -7;
+  table[2].Size = 5;
+  const lod::StorePlan plan = lod::PlanStore(table, lod::NewEntry{"d", 1, 1, 1, false}, 500);
+  EXPECT_TRUE(plan.moves.empty());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(plan.entries[i].Offset, table[i].Offset) << i;
+  EXPECT_EQ(plan.dataOffset, 500);
 }
 
 // Past the 10000 records of a new archive's table area, stores go on without damage.

@@ -1,0 +1,111 @@
+#include "lod/archive_update.h"
+
+#include <algorithm>
+
+#include "lod/journal.h"
+#include "support/file_io.h"
+#include "support/file_removal.h"
+
+namespace lod {
+
+namespace {
+
+std::vector<std::uint8_t> ReadAt(rtl::TStream& archive, std::int64_t offset, std::int64_t length) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  archive.SeekExactly(offset);
+  archive.ReadBuffer(bytes.data(), static_cast<std::int32_t>(length));
+  return bytes;
+}
+
+// Drops the leading and trailing bytes that the file holds already, so that neither the
+// journal nor the write carries them; the tail past the old end is always new. Returns the
+// old bytes that the rest of the patch overwrites.
+std::vector<std::uint8_t> TrimUnchanged(Patch& patch, const std::vector<std::uint8_t>& old) {
+  const auto mismatch = std::mismatch(old.begin(), old.end(), patch.bytes.begin(), patch.bytes.end());
+  const std::size_t head = static_cast<std::size_t>(mismatch.first - old.begin());
+  std::size_t tail = 0;
+  if (old.size() == patch.bytes.size()) {
+    while (head + tail < old.size() && old[old.size() - 1 - tail] == patch.bytes[old.size() - 1 - tail]) ++tail;
+  }
+  const std::size_t overwritten = old.size() - head - std::min(tail, old.size() - head);
+  patch.bytes.erase(patch.bytes.end() - static_cast<std::ptrdiff_t>(tail), patch.bytes.end());
+  patch.bytes.erase(patch.bytes.begin(), patch.bytes.begin() + static_cast<std::ptrdiff_t>(head));
+  patch.offset += static_cast<std::int64_t>(head);
+  const auto from = old.begin() + static_cast<std::ptrdiff_t>(head);
+  return std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(overwritten));
+}
+
+// Reads what the patches are about to overwrite inside the old end of the file.
+Journal SaveOverwritten(rtl::TStream& archive, std::vector<Patch>& patches, std::int64_t oldSize) {
+  Journal journal{oldSize, {}};
+  for (Patch& patch : patches) {
+    if (patch.offset >= oldSize) continue;
+    const std::int64_t end = std::min(patch.offset + static_cast<std::int64_t>(patch.bytes.size()), oldSize);
+    std::vector<std::uint8_t> overwritten = TrimUnchanged(patch, ReadAt(archive, patch.offset, end - patch.offset));
+    if (!overwritten.empty()) journal.regions.push_back(SavedRegion{patch.offset, std::move(overwritten)});
+  }
+  std::erase_if(patches, [](const Patch& patch) { return patch.bytes.empty(); });
+  return journal;
+}
+
+void WriteAt(rtl::TStream& archive, std::int64_t offset, const std::vector<std::uint8_t>& bytes) {
+  archive.SeekExactly(offset);
+  archive.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+void Restore(rtl::TStream& archive, const Journal& journal) {
+  for (auto region = journal.regions.rbegin(); region != journal.regions.rend(); ++region) {
+    WriteAt(archive, region->offset, region->bytes);
+  }
+  archive.SetSize(journal.oldSize);
+}
+
+// A journal that did not reach the disk whole must not stay: it would be taken for none.
+void WriteJournal(const std::string& path, const Journal& journal) {
+  try {
+    support::WriteFileBytes(path, EncodeJournal(journal));
+  } catch (...) {
+    try {
+      support::RemoveFile(path);
+    } catch (...) {
+      // Incomplete, so the next run removes it without using it.
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches) {
+  const Journal journal = SaveOverwritten(archive, patches, archive.Size());
+  if (patches.empty()) return;
+  const std::string journalPath = JournalPath(archivePath);
+  WriteJournal(journalPath, journal);
+  try {
+    for (const Patch& patch : patches) WriteAt(archive, patch.offset, patch.bytes);
+  } catch (...) {
+    try {
+      Restore(archive, journal);
+      support::RemoveFile(journalPath);
+    } catch (...) {
+      // The journal stays complete; the next run that opens the archive restores it.
+    }
+    throw;
+  }
+  support::RemoveFile(journalPath);
+}
+
+void RecoverArchive(rtl::TStream& archive, const std::string& archivePath) {
+  const std::string journalPath = JournalPath(archivePath);
+  if (!support::IsExistingFile(journalPath)) return;
+  const std::optional<Journal> journal = DecodeJournal(support::ReadFileBytes(journalPath));
+  // A store only ever lengthens the archive; a shorter one is not the file the journal saved.
+  if (journal && journal->oldSize <= archive.Size()) Restore(archive, *journal);
+  support::RemoveFile(journalPath);
+}
+
+bool HasJournal(const std::string& archivePath) { return support::IsExistingFile(JournalPath(archivePath)); }
+
+void DiscardJournal(const std::string& archivePath) { support::RemoveFile(JournalPath(archivePath)); }
+
+}  // namespace lod

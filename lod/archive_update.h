@@ -1,0 +1,33 @@
+#pragma once
+// Changes to the archive file that happen all or nothing. Before a byte inside the old end
+// of the file is overwritten, its old value goes into the journal beside the archive; a
+// failure undoes the change at once, and a kill is undone by the next run that opens the
+// archive. Callers hold the archive open for writing without sharing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rtl/stream.h"
+
+namespace lod {
+
+// New bytes for the archive file at an offset.
+struct Patch {
+  std::int64_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Writes the patches, in order, all or nothing.
+void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches);
+
+// Undoes a change that a failed or killed run left half done, and removes its journal.
+void RecoverArchive(rtl::TStream& archive, const std::string& archivePath);
+
+// Whether a journal lies beside the archive, so that a reader must let it be recovered first.
+bool HasJournal(const std::string& archivePath);
+
+// Removes a journal that no archive can own any more (the archive is missing).
+void DiscardJournal(const std::string& archivePath);
+
+}  // namespace lod

@@ -1,0 +1,22 @@
+#include "lod/data_range.h"
+
+namespace lod {
+
+DataRange RangeOf(const TLodEntry& entry) {
+  return DataRange{entry.Offset, std::int64_t{entry.Offset} + entry.StoredLength()};
+}
+
+bool LiesInsideFile(const TLodEntry& entry, std::int64_t fileEnd) {
+  const DataRange range = RangeOf(entry);
+  return range.begin >= 0 && entry.StoredLength() >= 0 && range.end <= fileEnd;
+}
+
+bool OtherRecordOverlaps(const std::vector<TLodEntry>& entries, std::size_t self, const DataRange& range,
+                         std::int64_t fileEnd) {
+  for (std::size_t j = 0; j < entries.size(); ++j) {
+    if (j != self && LiesInsideFile(entries[j], fileEnd) && RangeOf(entries[j]).Overlaps(range)) return true;
+  }
+  return false;
+}
+
+}  // namespace lod

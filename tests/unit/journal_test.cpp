@@ -1,0 +1,207 @@
+// The rollback journal: a store that fails part way is undone at once, one that is killed is
+// undone by the next run, and a journal that never became complete is thrown away unused.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive_reader.h"
+#include "file_bytes.h"
+#include "lod/archive_update.h"
+#include "lod/journal.h"
+#include "lod/lod.h"
+#include "rtl/file_stream.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+lod::Journal SampleJournal() {
+  return lod::Journal{1000, {{0, Bytes{'L', 'O', 'D', 0}}, {92, RandomBytes(40, 3)}, {900, Bytes{7}}}};
+}
+
+TEST(JournalFormatTest, ACompleteJournalReadsBackAsWritten) {
+  const std::optional<lod::Journal> decoded = lod::DecodeJournal(lod::EncodeJournal(SampleJournal()));
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->oldSize, 1000);
+  ASSERT_EQ(decoded->regions.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(decoded->regions[i].offset, SampleJournal().regions[i].offset);
+    EXPECT_EQ(decoded->regions[i].bytes, SampleJournal().regions[i].bytes);
+  }
+}
+
+// However far the write of a journal got, and whatever byte was damaged, it is never used.
+TEST(JournalFormatTest, EveryCutOrDamagedJournalIsRefused) {
+  const Bytes whole = lod::EncodeJournal(SampleJournal());
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    EXPECT_FALSE(lod::DecodeJournal(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))))
+        << "cut at " << length;
+  }
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    Bytes damaged = whole;
+    damaged[at] ^= 0x20;
+    EXPECT_FALSE(lod::DecodeJournal(damaged)) << "damaged at " << at;
+  }
+}
+
+// A file stream whose writes start failing at a chosen write: only that one (a full disk that
+// frees up again), or that one and every later one, the restore's too (as good as a kill).
+class FailingStream : public rtl::TFileStream {
+ public:
+  FailingStream(const std::string& path, int failAt, bool keepsFailing)
+      : TFileStream(path, rtl::fmOpenReadWrite | rtl::fmShareExclusive), failAt_(failAt), keepsFailing_(keepsFailing) {}
+
+  std::int32_t Write(const void* buffer, std::int32_t count) override {
+    const int index = writes_++;
+    if (Fails(index)) return count / 2;  // part of the bytes reach the file
+    return TFileStream::Write(buffer, count / 2) + TFileStream::Write(static_cast<const char*>(buffer) + count / 2,
+                                                                      count - count / 2);
+  }
+  void SetSize(std::int64_t size) override {
+    if (keepsFailing_ && writes_ > failAt_) rtl::RaiseWriteError();
+    TFileStream::SetSize(size);
+  }
+  int Writes() const { return writes_; }
+
+ private:
+  bool Fails(int index) const { return index == failAt_ || (keepsFailing_ && index > failAt_); }
+
+  int failAt_;
+  bool keepsFailing_;
+  int writes_ = 0;
+};
+
+class ArchiveUpdateTest : public ::testing::Test {
+ protected:
+  ArchiveUpdateTest() {
+    archive.FileName = Path();
+    archive.CreateEmpty();
+    archive.Store(RandomBytes(60, 1), "a.dat");
+    archive.Store(RandomBytes(30, 2), "b.dat");
+    before = ReadAll(Path());
+  }
+
+  std::string Path() const { return folder.File("h3bitmap.lod"); }
+  bool JournalExists() const { return std::filesystem::exists(lod::JournalPath(Path())); }
+
+  // What a store writes: new data at the end, data over an entry in place, and a header and
+  // table that change.
+  std::vector<lod::Patch> Patches() const {
+    Bytes header(before.begin(), before.begin() + 12);
+    header[8] = 3;
+    return {{static_cast<std::int64_t>(before.size()), RandomBytes(50, 3)},
+            {320092, RandomBytes(60, 4)},
+            {0, header},
+            {92 + 64, RandomBytes(32, 5)}};
+  }
+  Bytes After() const {
+    Bytes after = before;
+    for (const lod::Patch& patch : Patches()) {
+      after.resize(std::max(after.size(), static_cast<std::size_t>(patch.offset) + patch.bytes.size()));
+      std::copy(patch.bytes.begin(), patch.bytes.end(), after.begin() + patch.offset);
+    }
+    return after;
+  }
+  // Returns the number of writes the update made.
+  int Update(int failAt, bool keepsFailing) {
+    FailingStream file(Path(), failAt, keepsFailing);
+    try {
+      lod::UpdateArchive(file, Path(), Patches());
+    } catch (const rtl::EWriteError&) {
+    }
+    return file.Writes();
+  }
+
+  TempFolder folder;
+  lod::TLOD archive;
+  Bytes before;
+};
+
+TEST_F(ArchiveUpdateTest, AnUpdateThatSucceedsLeavesTheNewBytesAndNoJournal) {
+  Update(-1, false);
+  EXPECT_EQ(ReadAll(Path()), After());
+  EXPECT_FALSE(JournalExists());
+}
+
+TEST_F(ArchiveUpdateTest, AWriteThatFailsAnywhereIsUndoneAtOnce) {
+  const int writes = Update(-1, false);
+  ASSERT_GE(writes, 4);
+  for (int failAt = 0; failAt < writes; ++failAt) {
+    WriteAll(Path(), before);
+    Update(failAt, false);
+    EXPECT_EQ(ReadAll(Path()), before) << "failed at write " << failAt;
+    EXPECT_FALSE(JournalExists()) << "failed at write " << failAt;
+  }
+}
+
+TEST_F(ArchiveUpdateTest, AnUpdateCutShortAnywhereIsUndoneByTheNextRead) {
+  const int writes = Update(-1, false);
+  for (int failAt = 0; failAt < writes; ++failAt) {
+    WriteAll(Path(), before);
+    Update(failAt, true);
+    ASSERT_TRUE(JournalExists()) << "cut at write " << failAt;
+    lod::TLOD next;
+    next.FileName = Path();
+    next.Open();
+    EXPECT_EQ(ReadAll(Path()), before) << "cut at write " << failAt;
+    EXPECT_FALSE(JournalExists());
+    EXPECT_EQ(next.Header.Count, 2);
+  }
+}
+
+TEST_F(ArchiveUpdateTest, AStoreAfterAnUpdateCutShortStartsFromTheOldArchive) {
+  Update(2, true);
+  ASSERT_TRUE(JournalExists());
+  archive.Store(RandomBytes(10, 6), "c.dat");
+  const ParsedArchive parsed = ParseArchiveFile(Path());
+  EXPECT_EQ(CheckArchive(parsed), "");
+  ASSERT_EQ(parsed.count, 3);
+  EXPECT_EQ(EntryData(parsed, *FindParsed(parsed, "a.dat")), RandomBytes(60, 1));
+  EXPECT_EQ(EntryData(parsed, *FindParsed(parsed, "b.dat")), RandomBytes(30, 2));
+  EXPECT_FALSE(JournalExists());
+}
+
+struct LeftJournalCase {
+  const char* what;
+  Bytes journal;
+};
+
+class LeftJournalTest : public ArchiveUpdateTest, public ::testing::WithParamInterface<LeftJournalCase> {};
+
+// A journal that is incomplete, or that cannot belong to this archive, was never acted on.
+TEST_P(LeftJournalTest, IsRemovedWithoutTouchingTheArchive) {
+  WriteAll(lod::JournalPath(Path()), GetParam().journal);
+  lod::TLOD next;
+  next.FileName = Path();
+  next.Open();
+  EXPECT_EQ(ReadAll(Path()), before);
+  EXPECT_FALSE(JournalExists());
+}
+
+Bytes CutShort(Bytes bytes) {
+  bytes.resize(bytes.size() - 1);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, LeftJournalTest,
+    ::testing::Values(LeftJournalCase{"Empty", {}},
+                      LeftJournalCase{"CutShort", CutShort(lod::EncodeJournal(lod::Journal{320182, {{0, Bytes(12, 0)}}}))},
+                      LeftJournalCase{"OfALongerArchive",
+                                      lod::EncodeJournal(lod::Journal{400000, {{0, Bytes(12, 0)}}})}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ArchiveUpdateTest, ANewArchiveDropsTheJournalOfOneThatWasDeleted) {
+  Update(2, true);
+  std::filesystem::remove(Path());
+  lod::TLOD fresh;
+  fresh.FileName = Path();
+  fresh.CreateEmpty();
+  EXPECT_FALSE(JournalExists());
+  fresh.Open();
+  EXPECT_EQ(ReadAll(Path()).size(), 320092u);
+}
+
+}  // namespace
