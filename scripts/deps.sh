@@ -8,6 +8,8 @@ BALEWORTH_DEPS=(
   zlib1g-dev
   libgtest-dev
   googletest
+  python3
+  strace
   g++-mingw-w64-x86-64
   libz-mingw-w64-dev
   wine
