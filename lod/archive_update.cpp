@@ -1,6 +1,7 @@
 #include "lod/archive_update.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "lod/journal.h"
 #include "support/file_io.h"
@@ -17,22 +18,39 @@ std::vector<std::uint8_t> ReadAt(rtl::TStream& archive, std::int64_t offset, std
   return bytes;
 }
 
+// Equal runs are skipped a block at a time: a table of many thousand records mostly is one.
+constexpr std::size_t kCompareBlock = 4096;
+
+std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+  std::size_t same = 0;
+  while (length - same >= kCompareBlock && std::memcmp(a + same, b + same, kCompareBlock) == 0) same += kCompareBlock;
+  while (same < length && a[same] == b[same]) ++same;
+  return same;
+}
+
+std::size_t CommonSuffix(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+  std::size_t same = 0;
+  while (length - same >= kCompareBlock &&
+         std::memcmp(a + length - same - kCompareBlock, b + length - same - kCompareBlock, kCompareBlock) == 0) {
+    same += kCompareBlock;
+  }
+  while (same < length && a[length - 1 - same] == b[length - 1 - same]) ++same;
+  return same;
+}
+
 // Drops the leading and trailing bytes that the file holds already, so that neither the
 // journal nor the write carries them; the tail past the old end is always new. Returns the
 // old bytes that the rest of the patch overwrites.
 std::vector<std::uint8_t> TrimUnchanged(Patch& patch, const std::vector<std::uint8_t>& old) {
-  const auto mismatch = std::mismatch(old.begin(), old.end(), patch.bytes.begin(), patch.bytes.end());
-  const std::size_t head = static_cast<std::size_t>(mismatch.first - old.begin());
-  std::size_t tail = 0;
-  if (old.size() == patch.bytes.size()) {
-    while (head + tail < old.size() && old[old.size() - 1 - tail] == patch.bytes[old.size() - 1 - tail]) ++tail;
-  }
-  const std::size_t overwritten = old.size() - head - std::min(tail, old.size() - head);
+  const std::size_t head = CommonPrefix(old.data(), patch.bytes.data(), old.size());
+  const std::size_t rest = old.size() - head;
+  const std::size_t tail =
+      old.size() == patch.bytes.size() ? CommonSuffix(old.data() + head, patch.bytes.data() + head, rest) : 0;
   patch.bytes.erase(patch.bytes.end() - static_cast<std::ptrdiff_t>(tail), patch.bytes.end());
   patch.bytes.erase(patch.bytes.begin(), patch.bytes.begin() + static_cast<std::ptrdiff_t>(head));
   patch.offset += static_cast<std::int64_t>(head);
   const auto from = old.begin() + static_cast<std::ptrdiff_t>(head);
-  return std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(overwritten));
+  return std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(rest - tail));
 }
 
 // Reads what the patches are about to overwrite inside the old end of the file.
