@@ -8,22 +8,30 @@ namespace lod {
 
 namespace {
 
-bool SortsBefore(const TLodEntry& a, const TLodEntry& b) { return CompareEntryName(a, b.NameView()) < 0; }
+int Compare(const TLodEntry& a, const TLodEntry& b) { return CompareEntryName(a, b.NameView()); }
+
+bool SortsBefore(const TLodEntry& a, const TLodEntry& b) { return Compare(a, b) < 0; }
+
+bool InOrder(const std::vector<TLodEntry>& entries) {
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (Compare(entries[i - 1], entries[i]) > 0) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 bool SortEntries(std::vector<TLodEntry>& entries) {
-  if (std::is_sorted(entries.begin(), entries.end(), SortsBefore)) return false;
+  if (InOrder(entries)) return false;
   std::stable_sort(entries.begin(), entries.end(), SortsBefore);
   return true;
 }
 
 std::optional<std::string> DuplicateName(const std::vector<TLodEntry>& entries) {
-  const auto same = std::adjacent_find(entries.begin(), entries.end(), [](const TLodEntry& a, const TLodEntry& b) {
-    return CompareEntryName(a, b.NameView()) == 0;
-  });
-  if (same == entries.end()) return std::nullopt;
-  return same->NameText();
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (Compare(entries[i - 1], entries[i]) == 0) return entries[i - 1].NameText();
+  }
+  return std::nullopt;
 }
 
 }  // namespace lod
