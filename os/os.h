@@ -90,6 +90,25 @@ std::string ErrorText(std::uint32_t code);
 bool IsLeadByte(unsigned char byte);
 std::string AnsiToOemText(const std::string& text);  // same length as the input
 
+// Logical palettes, as GDI keeps them: a handle of 0 means failure, with the last error set.
+using PaletteHandle = std::intptr_t;
+struct PaletteEntry {
+  std::uint8_t red;
+  std::uint8_t green;
+  std::uint8_t blue;
+  std::uint8_t flags;
+};
+// What a bitmap uses of a palette; GDI itself makes palettes of any count its description
+// can carry, and refuses larger ones with an invalid-parameter error.
+inline constexpr std::uint32_t kMaxPaletteEntries = 256;
+inline constexpr std::uint32_t kMaxPaletteDescriptionEntries = 0xFFFF;
+PaletteHandle CreatePaletteFromEntries(const PaletteEntry* entries, std::uint32_t count);
+// Copies entries start to start + count - 1, as far as the palette has them, and returns how
+// many it copied (0 on failure). Without an output it returns the palette's size.
+std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t start, std::uint32_t count,
+                                 PaletteEntry* out);
+bool ReleasePalette(PaletteHandle palette);
+
 // Process and user interface.
 // Called first thing in main: a write to a pipe whose reader is gone then fails like any
 // other write instead of ending the process (POSIX's SIGPIPE). Nothing to do on Windows.
