@@ -15,6 +15,8 @@ BALEWORTH_DEPS=(
   wine
   wine64
   xvfb
+  netpbm
+  python3-pil
 )
 
 # Installs what `dpkg -s` does not find; runs apt only when something is missing. As root

@@ -1,0 +1,86 @@
+#pragma once
+// A device-independent bitmap: rows padded to 4 bytes in one block, bottom-up like a DIB, so
+// row 0 (the top) is the last row in memory. It owns its palette once handed one.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "os/os.h"
+#include "rtl/palette.h"
+#include "rtl/pixel_format.h"
+
+namespace rtl {
+
+class TStream;
+
+struct TRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  bool operator==(const TRect&) const = default;
+};
+
+class TBitmap {
+ public:
+  TBitmap() = default;
+  virtual ~TBitmap() = default;
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  // A size of 0 in either direction empties the image. Otherwise the image is made in the
+  // current format; what fits of the old pixels stays, new pixels are 0.
+  void SetWidth(std::int32_t width) { SetSize(width, height_); }
+  void SetHeight(std::int32_t height) { SetSize(width_, height); }
+  void SetSize(std::int32_t width, std::int32_t height);
+  bool Empty() const { return pixels_.empty(); }
+
+  TPixelFormat PixelFormat() const { return format_; }
+  // Converts every pixel to the same colour in the new layout; on an empty bitmap it only
+  // sets the layout of the image sized next.
+  void SetPixelFormat(TPixelFormat format);
+
+  // The first byte of row y, 0 being the top row.
+  std::uint8_t* ScanLine(std::int32_t y);
+  const std::uint8_t* ScanLine(std::int32_t y) const;
+  std::int64_t RowStride() const { return rtl::RowStride(width_, format_); }
+
+  os::PaletteHandle Palette() const { return palette_.Get(); }
+  // Takes the handle over (0 for none); the palette held before is released.
+  void SetPalette(os::PaletteHandle palette);
+  bool Monochrome() const { return monochrome_; }
+  void SetMonochrome(bool monochrome) { monochrome_ = monochrome; }
+  bool IgnorePalette() const { return ignorePalette_; }
+  void SetIgnorePalette(bool ignore) { ignorePalette_ = ignore; }
+  bool PaletteModified() const { return paletteModified_; }
+  void SetPaletteModified(bool modified) { paletteModified_ = modified; }
+
+  TRect ClipRect() const { return {0, 0, width_, height_}; }
+
+  // Writes a BMP file in the bitmap's own pixel format.
+  virtual void SaveToStream(TStream& stream) const;
+
+  // Called whenever the image changes: size, format or palette.
+  std::function<void(TBitmap&)> OnChange;
+
+ protected:
+  void Changed();
+
+ private:
+  std::vector<std::uint8_t> AllocateImage(std::int32_t width, std::int32_t height, TPixelFormat format) const;
+  std::uint8_t* RowAddress(std::int32_t y) const;
+
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  TPixelFormat format_ = pfDevice;
+  std::vector<std::uint8_t> pixels_;
+  TOwnedPalette palette_;
+  bool monochrome_ = false;
+  bool ignorePalette_ = false;
+  bool paletteModified_ = false;
+};
+
+}  // namespace rtl
