@@ -98,8 +98,8 @@ struct PaletteEntry {
   std::uint8_t blue;
   std::uint8_t flags;
 };
-// What a bitmap uses of a palette; GDI itself makes palettes of any count its description
-// can carry, and refuses larger ones with an invalid-parameter error.
+// A bitmap uses at most 256 entries. GDI makes palettes of any count its description can
+// carry, 0 and more than 256 included; a larger count is refused as an invalid parameter.
 inline constexpr std::uint32_t kMaxPaletteEntries = 256;
 inline constexpr std::uint32_t kMaxPaletteDescriptionEntries = 0xFFFF;
 PaletteHandle CreatePaletteFromEntries(const PaletteEntry* entries, std::uint32_t count);
