@@ -11,13 +11,6 @@ namespace lod {
 
 namespace {
 
-std::vector<std::uint8_t> ReadAt(rtl::TStream& archive, std::int64_t offset, std::int64_t length) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  archive.SeekExactly(offset);
-  archive.ReadBuffer(bytes.data(), static_cast<std::int32_t>(length));
-  return bytes;
-}
-
 // Equal runs are skipped a block at a time: a table of many thousand records mostly is one.
 constexpr std::size_t kCompareBlock = 4096;
 
@@ -46,8 +39,7 @@ std::vector<std::uint8_t> TrimUnchanged(Patch& patch, const std::vector<std::uin
   const std::size_t rest = old.size() - head;
   const std::size_t tail =
       old.size() == patch.bytes.size() ? CommonSuffix(old.data() + head, patch.bytes.data() + head, rest) : 0;
-  patch.bytes.erase(patch.bytes.end() - static_cast<std::ptrdiff_t>(tail), patch.bytes.end());
-  patch.bytes.erase(patch.bytes.begin(), patch.bytes.begin() + static_cast<std::ptrdiff_t>(head));
+  patch.bytes = patch.bytes.subspan(head, patch.bytes.size() - head - tail);
   patch.offset += static_cast<std::int64_t>(head);
   const auto from = old.begin() + static_cast<std::ptrdiff_t>(head);
   return std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(rest - tail));
@@ -59,14 +51,14 @@ Journal SaveOverwritten(rtl::TStream& archive, std::vector<Patch>& patches, std:
   for (Patch& patch : patches) {
     if (patch.offset >= oldSize) continue;
     const std::int64_t end = std::min(patch.offset + static_cast<std::int64_t>(patch.bytes.size()), oldSize);
-    std::vector<std::uint8_t> overwritten = TrimUnchanged(patch, ReadAt(archive, patch.offset, end - patch.offset));
+    std::vector<std::uint8_t> overwritten = TrimUnchanged(patch, ReadArchiveBytes(archive, patch.offset, end - patch.offset));
     if (!overwritten.empty()) journal.regions.push_back(SavedRegion{patch.offset, std::move(overwritten)});
   }
   std::erase_if(patches, [](const Patch& patch) { return patch.bytes.empty(); });
   return journal;
 }
 
-void WriteAt(rtl::TStream& archive, std::int64_t offset, const std::vector<std::uint8_t>& bytes) {
+void WriteAt(rtl::TStream& archive, std::int64_t offset, std::span<const std::uint8_t> bytes) {
   archive.SeekExactly(offset);
   archive.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
@@ -93,6 +85,13 @@ void WriteJournal(const std::string& path, const Journal& journal) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> ReadArchiveBytes(rtl::TStream& archive, std::int64_t offset, std::int64_t length) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  archive.SeekExactly(offset);
+  archive.ReadBuffer(bytes.data(), static_cast<std::int32_t>(length));
+  return bytes;
+}
 
 void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches) {
   const Journal journal = SaveOverwritten(archive, patches, archive.Size());

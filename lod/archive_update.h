@@ -5,6 +5,7 @@
 // archive. Callers hold the archive open for writing without sharing.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,15 @@
 
 namespace lod {
 
-// New bytes for the archive file at an offset.
+// New bytes for the archive file at an offset. The bytes stay the caller's: a store's data
+// can be large and is never copied.
 struct Patch {
   std::int64_t offset = 0;
-  std::vector<std::uint8_t> bytes;
+  std::span<const std::uint8_t> bytes;
 };
+
+// The bytes at the offset, all of them or "Stream read error".
+std::vector<std::uint8_t> ReadArchiveBytes(rtl::TStream& archive, std::int64_t offset, std::int64_t length);
 
 // Writes the patches, in order, all or nothing.
 void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches);

@@ -18,24 +18,20 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = kNameSize - 1;
 
-std::vector<std::uint8_t> ReadData(rtl::TStream& file, std::int64_t offset, std::int32_t length) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  file.SeekExactly(offset);
-  file.ReadBuffer(bytes.data(), length);
-  return bytes;
-}
-
-// Everything the store writes: entries moved out of the growing table's way, the stored
-// bytes, the header and the table. The journal makes their order irrelevant to safety.
-std::vector<Patch> PatchesFor(rtl::TStream& file, const StorePlan& plan, const TByteDynArray& stored,
-                              const TLodHeader& header) {
-  std::vector<Patch> patches;
-  for (const DataMove& move : plan.moves) patches.push_back(Patch{move.to, ReadData(file, move.from, move.length)});
-  patches.push_back(Patch{plan.dataOffset, stored});
+// Writes entries moved out of the growing table's way, the stored bytes, the header and the
+// table. The journal makes their order irrelevant to safety.
+void WriteStore(rtl::TStream& file, const std::string& fileName, const StorePlan& plan, const TByteDynArray& stored,
+                const TLodHeader& header) {
+  std::vector<std::vector<std::uint8_t>> moved;
+  for (const DataMove& move : plan.moves) moved.push_back(ReadArchiveBytes(file, move.from, move.length));
   const auto headerBytes = EncodeHeader(header);
-  patches.push_back(Patch{0, std::vector<std::uint8_t>(headerBytes.begin(), headerBytes.end())});
-  patches.push_back(Patch{kHeaderSize, EncodeTable(plan.entries)});
-  return patches;
+  const std::vector<std::uint8_t> table = EncodeTable(plan.entries);
+  std::vector<Patch> patches;
+  for (std::size_t i = 0; i < moved.size(); ++i) patches.push_back(Patch{plan.moves[i].to, moved[i]});
+  patches.push_back(Patch{plan.dataOffset, stored});
+  patches.push_back(Patch{0, headerBytes});
+  patches.push_back(Patch{kHeaderSize, table});
+  UpdateArchive(file, fileName, std::move(patches));
 }
 
 ArchiveTable ReadSortedTable(rtl::TStream& file, const std::string& fileName) {
@@ -123,7 +119,7 @@ void TLOD::StoreTyped(const TByteDynArray& data, const std::string& name, std::i
   StorePlan plan = PlanStore(std::move(table.entries), entry, file.Size());
   TLodHeader header = table.header;
   header.Count = static_cast<std::int32_t>(plan.entries.size());
-  UpdateArchive(file, FileName, PatchesFor(file, plan, stored, header));
+  WriteStore(file, FileName, plan, stored, header);
   Header = header;
   Entries = std::move(plan.entries);
 }

@@ -81,20 +81,23 @@ class ArchiveUpdateTest : public ::testing::Test {
     archive.Store(RandomBytes(60, 1), "a.dat");
     archive.Store(RandomBytes(30, 2), "b.dat");
     before = ReadAll(Path());
+    Bytes header(before.begin(), before.begin() + 12);
+    header[8] = 3;
+    // What a store writes: new data at the end, data over an entry in place, and a header and
+    // table that change.
+    writes = {{static_cast<std::int64_t>(before.size()), RandomBytes(50, 3)},
+              {320092, RandomBytes(60, 4)},
+              {0, header},
+              {92 + 64, RandomBytes(32, 5)}};
   }
 
   std::string Path() const { return folder.File("h3bitmap.lod"); }
   bool JournalExists() const { return std::filesystem::exists(lod::JournalPath(Path())); }
 
-  // What a store writes: new data at the end, data over an entry in place, and a header and
-  // table that change.
   std::vector<lod::Patch> Patches() const {
-    Bytes header(before.begin(), before.begin() + 12);
-    header[8] = 3;
-    return {{static_cast<std::int64_t>(before.size()), RandomBytes(50, 3)},
-            {320092, RandomBytes(60, 4)},
-            {0, header},
-            {92 + 64, RandomBytes(32, 5)}};
+    std::vector<lod::Patch> patches;
+    for (const auto& [offset, bytes] : writes) patches.push_back(lod::Patch{offset, bytes});
+    return patches;
   }
   Bytes After() const {
     Bytes after = before;
@@ -117,6 +120,7 @@ class ArchiveUpdateTest : public ::testing::Test {
   TempFolder folder;
   lod::TLOD archive;
   Bytes before;
+  std::vector<std::pair<std::int64_t, Bytes>> writes;
 };
 
 TEST_F(ArchiveUpdateTest, AnUpdateThatSucceedsLeavesTheNewBytesAndNoJournal) {
