@@ -11,6 +11,10 @@
 #include "lod/lod_exception.h"
 #include "support/file_io.h"
 
+namespace rtl {
+class TBitmap;
+}
+
 namespace lod {
 
 using support::TByteDynArray;
@@ -37,6 +41,22 @@ class TLOD {
 
   void StoreTyped(const TByteDynArray& data, const std::string& name, std::int32_t entryType);
   void Store(const TByteDynArray& data, const std::string& name);
+  // Stores the bitmap as a picture record, typed 16 (8-bit) or 17 (24-bit). A bitmap in any
+  // other format is left in 24 bits per pixel.
+  void StoreBitmap(rtl::TBitmap& bitmap, const std::string& name);
+
+  // Reads entry `index` into LastData, exactly its Size bytes; a source that ends early leaves
+  // the rest zero. With a file name, LastData also becomes that file's whole content.
+  void Extract(std::int32_t index, const std::string& fileName);
+  // Saves the entry of that name, if there is one, into the backup folder beside the archive:
+  // a picture entry as a BMP file, any other as its bytes. Never fails; a backup that cannot
+  // be made is not made.
+  void BackupEntry(const std::string& name, bool overwrite);
+  // Saves LastData, a picture record, as a BMP file.
+  void SavePictureAsBmp(const std::string& fileName);
 };
+
+// The folder that holds the archive's backups: its path followed by " Backup\".
+std::string BackupFolder(const std::string& archiveFileName);
 
 }  // namespace lod

@@ -44,6 +44,7 @@ extern const std::uint32_t kErrorPathNotFound;
 extern const std::uint32_t kErrorInvalidName;
 extern const std::uint32_t kErrorFileExists;
 extern const std::uint32_t kErrorFileTooLarge;
+extern const std::uint32_t kErrorAccessDenied;
 // FileOpen's refusal of anything but a regular file on a disk: a pipe, a device, a socket,
 // or a file the kernel makes up as it is read.
 extern const std::uint32_t kErrorNotRegularFile;
@@ -71,6 +72,12 @@ bool RemoveFile(const std::string& path);
 // failure or a kill never leaves a partial file at the path. False with kErrorFileExists
 // when something is already there.
 bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count);
+
+// Makes a file holding exactly these bytes take the path, replacing a file that is there,
+// unless that file is read-only (kErrorAccessDenied). The bytes are written whole under a
+// private name in the path's folder first, so the path always holds the old file or the whole
+// new one; a failure leaves no private file behind.
+bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count);
 
 std::uint32_t GetAttributes(const std::string& path);  // kInvalidAttributes on failure
 bool SetAttributes(const std::string& path, std::uint32_t attributes);

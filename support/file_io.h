@@ -30,6 +30,10 @@ void WriteFileText(const std::string& path, const std::string& text);
 // The file appears complete or not at all, also when the write fails or the run is killed.
 bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes);
 
+// As WriteFileBytes, but the path holds the old file or the whole new one at every moment,
+// also when the write fails or the run is killed. A read-only file is not replaced.
+void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes);
+
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count);
 void AppendFileText(const std::string& path, const std::string& text);
 
