@@ -22,8 +22,13 @@ void RunRoute(Route route, RouteContext& context) {
   }
 }
 
+void BackUpBeforeStore(RouteContext& context, const std::string& entryName) {
+  if (!context.settings.NoBackup) context.archive.BackupEntry(entryName, context.settings.OverwriteBackup);
+}
+
 void StoreRawFile(RouteContext& context) {
   const std::string entryName = support::PathFileName(context.inputPath);
+  BackUpBeforeStore(context, entryName);
   const support::TByteDynArray data = support::ReadFileBytes(context.inputPath);
   context.archive.Store(data, entryName);
 }

@@ -21,6 +21,9 @@ struct RouteContext {
 
 void RunRoute(Route route, RouteContext& context);
 
+// Saves the entry about to be replaced into the backup folder, unless the user said not to.
+void BackUpBeforeStore(RouteContext& context, const std::string& entryName);
+
 // Any file, unchanged, under its own file name.
 void StoreRawFile(RouteContext& context);
 

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bmp_reading.h"
+#include "file_bytes.h"
+#include "lod/lod.h"
+#include "os/os.h"
+#include "picture_bytes.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+class BackupTest : public ::testing::Test {
+ protected:
+  BackupTest() {
+    archive.FileName = folder.File("h3bitmap.lod");
+    archive.CreateEmpty();
+  }
+
+  fs::path BackupFolder() const { return folder.Path() / "h3bitmap.lod Backup"; }
+  std::string Backup(const std::string& name) const { return (BackupFolder() / name).string(); }
+  // Everything in the backup folder, so that a stray private file shows.
+  std::vector<std::string> BackupFiles() const {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(BackupFolder())) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static void WriteProtect(const std::string& path) { os::SetAttributes(path, os::kAttributeReadOnly); }
+  static bool IsWriteProtected(const std::string& path) {
+    return (os::GetAttributes(path) & os::kAttributeReadOnly) != 0;
+  }
+
+  TempFolder folder;
+  lod::TLOD archive;
+};
+
+TEST(BackupFolder, IsTheArchivesFullPathFollowedByBackup) {
+  EXPECT_EQ(lod::BackupFolder("C:\\a\\b.lod"), "C:\\a\\b.lod Backup\\");
+}
+
+TEST_F(BackupTest, TheFirstBackupOfAnEntryStaysUnlessOverwriteIsGiven) {
+  archive.Store(ToBytes("first"), "a.txt");
+  archive.BackupEntry("A.TXT", false);
+  EXPECT_EQ(ReadAll(Backup("A.TXT")), ToBytes("first")) << "the backup is named as asked, the folder made";
+
+  archive.Store(ToBytes("second"), "a.txt");
+  archive.BackupEntry("A.TXT", false);
+  EXPECT_EQ(ReadAll(Backup("A.TXT")), ToBytes("first"));
+  archive.BackupEntry("A.TXT", true);
+  EXPECT_EQ(ReadAll(Backup("A.TXT")), ToBytes("second"));
+  EXPECT_EQ(BackupFiles(), std::vector<std::string>{"A.TXT"});
+}
+
+TEST_F(BackupTest, RawEntriesAreBackedUpAsTheirBytes) {
+  const Bytes packed(100000, 'p');
+  const Bytes noise = RandomBytes(5000);
+  archive.Store(packed, "packed.txt");
+  archive.Store(noise, "noise");
+  archive.Store({}, "empty.txt");
+  for (const char* name : {"packed.txt", "noise", "empty.txt"}) archive.BackupEntry(name, false);
+  EXPECT_EQ(ReadAll(Backup("packed.txt")), packed);
+  EXPECT_EQ(ReadAll(Backup("noise")), noise);
+  EXPECT_TRUE(ReadAll(Backup("empty.txt")).empty());
+  EXPECT_EQ(BackupFiles(), (std::vector<std::string>{"empty.txt", "noise", "packed.txt"}));
+}
+
+TEST_F(BackupTest, NamesNotInTheArchiveWriteNothingAndMakeNoFolder) {
+  archive.Store(ToBytes("x"), "x.txt");
+  archive.BackupEntry("y.txt", true);
+  archive.BackupEntry("a-name-far-too-long.txt", true);
+  EXPECT_FALSE(fs::exists(BackupFolder()));
+}
+
+TEST_F(BackupTest, AWriteProtectedRawBackupIsKeptWithoutAWord) {
+  archive.Store(ToBytes("old"), "a.txt");
+  archive.BackupEntry("a.txt", false);
+  WriteProtect(Backup("a.txt"));
+  archive.Store(ToBytes("new"), "a.txt");
+  EXPECT_NO_THROW(archive.BackupEntry("a.txt", true));
+  EXPECT_EQ(ReadAll(Backup("a.txt")), ToBytes("old"));
+  EXPECT_TRUE(IsWriteProtected(Backup("a.txt")));
+  EXPECT_EQ(BackupFiles(), std::vector<std::string>{"a.txt"});
+}
+
+struct PictureCase {
+  const char* name;
+  Bytes record;
+  std::int32_t type;
+  int bitsPerPixel;
+};
+
+class PictureBackupTest : public BackupTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureBackupTest, IsABmpFileOfTheRecordsPixelsAndPalette) {
+  const PictureCase& c = GetParam();
+  archive.StoreTyped(c.record, "VIEW.PCX", c.type);
+  archive.BackupEntry("VIEW.PCX", false);
+
+  const BmpPicture bmp = ReadBmp(ReadAll(Backup("VIEW.bmp")));
+  EXPECT_EQ(bmp.bitsPerPixel, c.bitsPerPixel);
+  ASSERT_EQ(bmp.width, 3);
+  ASSERT_EQ(bmp.height, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(bmp.pixels[y * 3 + x], RecordPixel(c.record, x, y)) << x << "," << y;
+  }
+  if (c.bitsPerPixel == 8) {
+    ASSERT_EQ(bmp.colourTable.size(), 256u);
+    EXPECT_EQ(bmp.colourTable[200], (Rgb{200, 55, (7 * 200) % 256}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, PictureBackupTest,
+                         ::testing::Values(PictureCase{"EightBit", EightBitRecord(3, 2), 16, 8},
+                                           PictureCase{"TwentyFourBit", TwentyFourBitRecord(3, 2), 17, 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackupTest, AWriteProtectedPictureBackupIsReplacedWhenOverwriteIsGiven) {
+  archive.StoreTyped(TwentyFourBitRecord(3, 2), "view.pcx", 17);
+  fs::create_directory(BackupFolder());
+  WriteAll(Backup("view.bmp"), ToBytes("an older backup"));
+  WriteProtect(Backup("view.bmp"));
+
+  archive.BackupEntry("view.pcx", false);
+  EXPECT_EQ(ReadAll(Backup("view.bmp")), ToBytes("an older backup"));
+  archive.BackupEntry("view.pcx", true);
+  EXPECT_EQ(ReadBmp(ReadAll(Backup("view.bmp"))).width, 3);
+  EXPECT_FALSE(IsWriteProtected(Backup("view.bmp")));
+  EXPECT_EQ(BackupFiles(), std::vector<std::string>{"view.bmp"});
+}
+
+TEST_F(BackupTest, APictureNameHoldingNoPictureRecordGivesNoBackup) {
+  Bytes halfARecord = EightBitRecord(4, 4);
+  halfARecord.resize(halfARecord.size() / 2);
+  archive.Store(ToBytes("this is not a picture record"), "text.pcx");
+  archive.StoreTyped(halfARecord, "half.pcx", 16);
+  EXPECT_NO_THROW(archive.BackupEntry("text.pcx", true));
+  EXPECT_NO_THROW(archive.BackupEntry("half.pcx", true));
+  EXPECT_FALSE(fs::exists(BackupFolder()));
+}
+
+}  // namespace
