@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/printable_name.h"
+
 namespace app {
 
 namespace {
@@ -12,20 +14,6 @@ std::string FormatLine(const std::string& name, const std::string& type, const s
   std::snprintf(numbers, sizeof numbers, " %11s %11s %11s %11s\n", type.c_str(), size.c_str(), packed.c_str(),
                 offset.c_str());
   return name + std::string(name.size() < 16 ? 16 - name.size() : 0, ' ') + numbers;
-}
-
-std::string PrintableName(const std::string& name) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
 }
 
 }  // namespace

@@ -33,19 +33,35 @@ std::string HexAddress(const void* address) {
   return text;
 }
 
-std::string DescribeFailure(const std::exception_ptr& failure) {
+namespace {
+
+struct FailureFacts {
+  std::string message;
+  const void* address;
+};
+
+FailureFacts FactsOf(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const rtl::Exception& e) {
-    return WithAddress(e.Message(), e.Address());
+    return {e.Message(), e.Address()};
   } catch (const std::bad_alloc&) {
-    return WithAddress(rtl::kOutOfMemoryText, lastAllocationFailure);
+    return {rtl::kOutOfMemoryText, lastAllocationFailure};
   } catch (const std::exception& e) {
-    return WithAddress(e.what(), nullptr);
+    return {e.what(), nullptr};
   } catch (...) {
-    return WithAddress("Unknown failure", nullptr);
+    return {"Unknown failure", nullptr};
   }
 }
+
+}  // namespace
+
+std::string DescribeFailure(const std::exception_ptr& failure) {
+  const FailureFacts facts = FactsOf(failure);
+  return WithAddress(facts.message, facts.address);
+}
+
+std::string FailureMessage(const std::exception_ptr& failure) { return FactsOf(failure).message; }
 
 void InstallOutOfMemoryHandler() { std::set_new_handler(OnOutOfMemory); }
 

@@ -12,6 +12,9 @@ std::string HexAddress(const void* address);
 // raised. Failures from outside our family (allocation failures among them) get a text too.
 std::string DescribeFailure(const std::exception_ptr& failure);
 
+// The message alone, for tools that name the failing item instead of a code address.
+std::string FailureMessage(const std::exception_ptr& failure);
+
 // Lets allocation failures report where they happened.
 void InstallOutOfMemoryHandler();
 

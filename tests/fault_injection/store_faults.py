@@ -6,7 +6,9 @@ each of them with that call failing (ENOSPC, then EIO) and once with the tool ki
 before it; where the store lengthens the file, once more with a file-size limit that stops a
 write part way. After each, the next run (a store of a small sentinel file, and separately a
 listing first) must find every entry exactly as it was before the store or exactly as it is
-after it, the sentinel stored, and no journal or other file left behind.
+after it, the sentinel stored, and no journal or other file left behind. A store that replaces
+an entry backs it up first, so its calls include the backup's: every file in the backup folder
+must then be a whole backup, never part of one.
 
     store_faults.py TOOL LISTING_TOOL [SCENARIO...]
 
@@ -34,6 +36,10 @@ ARCHIVE = TOOL_NAME + ".lod"
 SENTINEL = "zz.txt"
 SENTINEL_DATA = b"sentinel\n"
 TEXT_TYPE = 2
+BACKUP_FOLDER = ARCHIVE + " Backup"
+# A backup is written whole under a private name, then given its own; a kill between the two
+# steps can leave the private file, never a partial backup.
+PRIVATE_FILE = re.compile(r"^\.baleworth-.*\.new$")
 
 SIGNATURE = b"LOD\0"
 HEADER_BYTES = 92
@@ -192,19 +198,20 @@ def run(command, folder, environment=None, limits=None):
     return process.returncode, out.decode("latin-1"), err.decode("latin-1")
 
 
-def store(folder, input_name):
-    status, out, err = run([os.path.join(".", TOOL_NAME), "/Silent", input_name], folder)
+def store(folder, input_name, switches=()):
+    status, out, err = run([os.path.join(".", TOOL_NAME), "/Silent", *switches, input_name], folder)
     if status != 0 or out or err:
         raise Failure(f"storing {input_name} did not succeed silently: exit {status}, "
                       f"stdout {out!r}, stderr {err!r}")
 
 
-def strace(folder, input_name, trace_path, options):
+def strace(folder, scenario, trace_path, options):
     # LeakSanitizer cannot run under ptrace; the runs outside strace still look for leaks.
     environment = dict(os.environ)
     environment["ASAN_OPTIONS"] = ":".join(filter(None, [environment.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     return run(["strace", "-f", "-qq", "-o", trace_path] + options +
-               [os.path.join(".", TOOL_NAME), "/Silent", input_name], folder, environment)
+               [os.path.join(".", TOOL_NAME), "/Silent", *scenario.switches, scenario.input_name], folder,
+               environment)
 
 
 class Point:
@@ -278,9 +285,34 @@ def check_no_journal(folder):
 
 
 def check_no_stray_file(folder, input_name):
-    stray = sorted(set(os.listdir(folder)) - {TOOL_NAME, input_name, SENTINEL, ARCHIVE})
+    stray = sorted(set(os.listdir(folder)) - {TOOL_NAME, input_name, SENTINEL, ARCHIVE, BACKUP_FOLDER})
     if stray:
         raise Failure(f"files left behind: {stray}")
+
+
+def read_backups(folder):
+    """{file name: bytes} of the backup folder, empty when there is none."""
+    path = os.path.join(folder, BACKUP_FOLDER)
+    if not os.path.isdir(path):
+        return {}
+    backups = {}
+    for name in os.listdir(path):
+        with open(os.path.join(path, name), "rb") as file:
+            backups[name] = file.read()
+    return backups
+
+
+def check_backups(folder, expected, killed):
+    """Every file in the backup folder is a whole backup that a run may leave."""
+    for name, content in read_backups(folder).items():
+        allowed = expected.backups.get(name)
+        if allowed is None:
+            if killed and PRIVATE_FILE.match(name):
+                continue
+            raise Failure(f"stray file in the backup folder: {name!r} ({len(content)} bytes)")
+        if content not in allowed:
+            raise Failure(f"the backup {name!r} is {len(content)} bytes, none of the whole backups "
+                          f"({', '.join(str(len(a)) for a in allowed)} bytes)")
 
 
 def data(seed, length):
@@ -296,15 +328,18 @@ def text(word, lines):
 class Scenario:
     """A starting folder (tool, archive, input) and the store made in it."""
 
-    def __init__(self, name, input_name, input_data, prepare, expect):
+    def __init__(self, name, input_name, input_data, prepare, expect, switches=()):
         self.name = name
         self.input_name = input_name
         self.input_data = input_data
         self.prepare = prepare  # writes the starting archive into the folder
         self.expect = expect  # (before, after) -> why the store is not this scenario's, or None
+        self.switches = switches
 
 
 def stored_by_the_tool(*files):
+    """Stores the files in turn; a name given twice is replaced, which backs up its first
+    content."""
     def prepare(folder):
         for name, content in files:
             with open(os.path.join(folder, name), "wb") as file:
@@ -375,6 +410,10 @@ SCENARIOS = [
              replaces_in_place(b"tail.bin", grows=True)),
     Scenario("table outgrowing a full area", "ab.txt", text(b"ab", 40), full_table_area, moves_entries),
     Scenario("first run", "first.txt", text(b"first", 60), lambda folder: None, creates),
+    # The earlier backup of m.bin is replaced by the entry as it is before this store.
+    Scenario("replacement overwriting its backup", "m.bin", data(8, 2500),
+             stored_by_the_tool(("a.txt", text(b"a", 10)), ("m.bin", data(6, 4000)), ("m.bin", data(7, 3000))),
+             replaces_in_place(b"m.bin", grows=False), switches=("/OverwriteBackup",)),
 ]
 
 
@@ -383,13 +422,21 @@ SCENARIOS = [
 class Expected:
     """The archive before and after the store, as runs without faults leave it."""
 
-    def __init__(self, before, after):
+    def __init__(self, before, after, scenario, earlier_backups):
         self.before = before
         self.states = {"before": before.by_name() if before else {}, "after": after.by_name()}
         # A header as before the store, or as a new archive has it.
         self.version = before.version if before else 200
         self.reserved = before.reserved if before else bytes(HEADER_BYTES - 12)
         self.data_start = before.data_start() if before else EMPTY_ARCHIVE_BYTES
+        # {file name: contents it may hold}: what was there, and the replaced entry as it was.
+        self.backups = {name: [content] for name, content in earlier_backups.items()}
+        replaced = self.states["before"].get(folded(scenario.input_name.encode()))
+        if replaced is not None:
+            whole = zlib.decompress(replaced.stored) if replaced.packed else replaced.stored
+            kept = self.backups.setdefault(scenario.input_name, [])
+            if not kept or "/OverwriteBackup" in scenario.switches:
+                kept.append(whole)
 
 
 def check_state(archive, expected, sentinel_stored):
@@ -421,7 +468,7 @@ def check_state(archive, expected, sentinel_stored):
 def injected_store(folder, scenario, point, fault, trace_path):
     """The store with `fault` at `point`: a failure of the call, or a kill just before it."""
     action = "signal=KILL" if fault == "KILL" else f"error={fault}"
-    status, _, err = strace(folder, scenario.input_name, trace_path,
+    status, _, err = strace(folder, scenario, trace_path,
                             ["-e", f"trace=?{point.syscall}",
                              "-e", f"inject={point.syscall}:{action}:when={point.occurrence}"])
     if fault == "KILL":
@@ -442,29 +489,30 @@ def limited_store(folder, scenario, limit):
     def limits():
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    status, _, err = run([os.path.join(".", TOOL_NAME), "/Silent", scenario.input_name], folder,
-                         limits=limits)
+    status, _, err = run([os.path.join(".", TOOL_NAME), "/Silent", *scenario.switches, scenario.input_name],
+                         folder, limits=limits)
     if status == 0 and not err:
         raise Failure("the store succeeded despite the limit")
 
 
-def recover_by_storing(folder, scenario, expected):
+def recover_by_storing(folder, scenario, expected, killed):
     store(folder, SENTINEL)
     check_no_stray_file(folder, scenario.input_name)
+    check_backups(folder, expected, killed)
     check_state(read_archive(folder), expected, sentinel_stored=True)
 
 
-def recover_by_listing(folder, scenario, expected, listing_tool):
+def recover_by_listing(folder, scenario, expected, listing_tool, killed):
     status, _, err = run([listing_tool, "list", ARCHIVE], folder)
     check_no_journal(folder)
     archive = read_archive(folder)
     if archive is not None and status != 0:
         raise Failure(f"the listing failed: exit {status}, stderr {err!r}")
     check_state(archive, expected, sentinel_stored=False)
-    recover_by_storing(folder, scenario, expected)
+    recover_by_storing(folder, scenario, expected, killed)
 
 
-def broken_store(break_store, scenario, expected, start, work, listing_tool):
+def broken_store(break_store, scenario, expected, start, work, listing_tool, killed=False):
     """Failure messages of a store broken by `break_store(folder)`, and of both ways to
     recover after it: the next store, and a listing before it."""
     os.mkdir(work)
@@ -475,8 +523,9 @@ def broken_store(break_store, scenario, expected, start, work, listing_tool):
     except Failure as failure:
         return [str(failure)]
     failures = []
-    for way, recover in (("then a store", lambda f: recover_by_storing(f, scenario, expected)),
-                         ("then a listing", lambda f: recover_by_listing(f, scenario, expected, listing_tool))):
+    for way, recover in (("then a store", lambda f: recover_by_storing(f, scenario, expected, killed)),
+                         ("then a listing",
+                          lambda f: recover_by_listing(f, scenario, expected, listing_tool, killed))):
         copy = os.path.join(work, way.replace(" ", "-"))
         clone(folder, copy)
         try:
@@ -508,7 +557,7 @@ def run_scenario(scenario, template, root, listing_tool, jobs, report):
     traced = os.path.join(root, "traced")
     clone(start, traced)
     trace_path = os.path.join(root, "trace")
-    status, out, err = strace(traced, scenario.input_name, trace_path,
+    status, out, err = strace(traced, scenario, trace_path,
                               ["-y", "-e", "trace=" + ",".join("?" + name for name in WRITE_CALLS)])
     if status != 0 or out or err:
         raise Failure(f"the traced store did not succeed silently: exit {status}, stderr {err!r}")
@@ -517,7 +566,11 @@ def run_scenario(scenario, template, root, listing_tool, jobs, report):
     mismatch = scenario.expect(before, after)
     if mismatch:
         raise Failure(f"the scenario does not hold: {mismatch}")
-    expected = Expected(before, after)
+    expected = Expected(before, after, scenario, read_backups(start))
+    backups = read_backups(traced)
+    if any(backups.get(name) != contents[-1] for name, contents in expected.backups.items()):
+        raise Failure(f"the store without faults left the backups {sorted(backups)} "
+                      f"instead of {sorted(expected.backups)}")
     points = injection_points(trace_path, traced)
     if not points:
         raise Failure("the traced store made no write-side call")
@@ -534,7 +587,7 @@ def run_scenario(scenario, template, root, listing_tool, jobs, report):
         point, fault = case
         work = os.path.join(root, f"{point.label()}-{fault}")
         return broken_store(lambda folder: injected_store(folder, scenario, point, fault, os.path.join(work, "trace")),
-                            scenario, expected, start, work, listing_tool)
+                            scenario, expected, start, work, listing_tool, killed=fault == "KILL")
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         for (point, fault), messages in zip(cases, pool.map(run_case, cases)):

@@ -17,10 +17,12 @@
 #include "os/posix/palette.h"
 #include "rtl/bitmap.h"
 #include "rtl/memory_stream.h"
+#include "independent_decoders.h"
 #include "temp_folder.h"
 
 namespace {
 
+using namespace testing_support;
 using rtl::TBitmap;
 using rtl::TPixelFormat;
 
@@ -92,48 +94,6 @@ TEST(BitmapPalette, EveryHandedOverPaletteIsReleasedExactlyOnce) {
   EXPECT_EQ(os::posix::LivePaletteCount(), before);
 }
 
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  std::vector<int> rgb;  // red, green, blue per pixel, top row first
-};
-
-// Runs a decoder that prints "width height" and then the pixels' channel values as numbers.
-Decoded RunDecoder(const std::string& command) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
-  std::istringstream in(text);
-  Decoded decoded;
-  in >> decoded.width >> decoded.height;
-  for (int v; in >> v;) decoded.rgb.push_back(v);
-  return decoded;
-}
-
-bool Available(const std::string& probe) { return std::system((probe + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The interpreter that Debian's python3-pil installs into.
-constexpr const char* kPillowPython = "/usr/bin/python3";
-
-struct Decoder {
-  const char* name;
-  std::string (*command)(const std::string& path);
-  std::string probe;
-};
-
-const Decoder kNetpbm{"netpbm", [](const std::string& path) {
-                        // The plain PPM header's magic and maximum are dropped by the sed.
-                        return "bmptopnm '" + path + "' 2>/dev/null | ppmtoppm | pnmtoplainpnm | sed '1d;3d'";
-                      },
-                      "command -v bmptopnm"};
-const Decoder kPillow{"Pillow", [](const std::string& path) {
-                        return std::string(kPillowPython) +
-                               " -c \"import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('RGB'); "
-                               "print(i.width, i.height, *[c for p in i.getdata() for c in p])\" '" + path + "'";
-                      },
-                      std::string(kPillowPython) + " -c 'import PIL'"};
-
 struct ReaderCase {
   const char* name;
   TPixelFormat format;
@@ -167,10 +127,10 @@ TEST_P(IndependentReader, DecodesTheSavedFileToTheBitmapsColours) {
 
   int ran = 0;
   for (const Decoder* decoder : c.decoders) {
-    if (!Available(decoder->probe)) continue;
+    if (!Available(*decoder)) continue;
     ++ran;
     SCOPED_TRACE(decoder->name);
-    const Decoded decoded = RunDecoder(decoder->command(path));
+    const Decoded decoded = Decode(*decoder, path);
     ASSERT_EQ(decoded.width, kWidth);
     ASSERT_EQ(decoded.height, kHeight);
     ASSERT_EQ(decoded.rgb.size(), static_cast<std::size_t>(kWidth * kHeight * 3));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lod/lod.h"
+
+namespace app {
+
+struct ExtractionCount {
+  int written = 0;
+  int failed = 0;
+};
+
+// Writes the named entries, or all of them when no name is given, as files into the folder
+// (the current folder when empty). A picture entry becomes a BMP file named like its backup;
+// anything else keeps its bytes and its name. No existing file is ever overwritten. Each
+// failure is handed to the reporter with the entry's name, and the others go on.
+ExtractionCount ExtractEntries(lod::TLOD& archive, const std::string& folder, const std::vector<std::string>& names,
+                               const std::function<void(const std::string& name, const std::string& why)>& report);
+
+}  // namespace app

@@ -1,0 +1,122 @@
+// baleworth-lod extract: entries back out of an archive as files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive_builder.h"
+#include "bmp_reading.h"
+#include "lod/lod.h"
+#include "picture_bytes.h"
+#include "tool_fixture.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+class ExtractCommandTest : public ToolFixture {
+ protected:
+  ProcessResult Extract(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> all{"extract", Archive()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunProcess(BuiltExecutable("baleworth-lod"), all, WorkFolder());
+  }
+  std::vector<std::string> FilesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const std::vector<std::pair<std::string, Bytes>> kFiles{
+      {"Notes.TXT", Bytes(20000, 'n')}, {"noise.bin", RandomBytes(7000)}, {"empty", {}}, {"tiny.def", ToBytes("abc")}};
+  void StoreAll() {
+    for (const auto& [name, bytes] : kFiles) {
+      Store(PutInput(name, bytes));
+      fs::remove(WorkFile(name));
+    }
+  }
+};
+
+TEST_F(ExtractCommandTest, EveryEntryComesBackByteForByte) {
+  StoreAll();
+  const ProcessResult result = Extract({"--into", "out"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardOutput, "4 entries extracted, 0 failed\n");
+  for (const auto& [name, bytes] : kFiles) EXPECT_EQ(ReadAll(WorkFile("out/" + name)), bytes) << name;
+  EXPECT_EQ(FilesIn(WorkFile("out")).size(), kFiles.size());
+}
+
+TEST_F(ExtractCommandTest, NamedEntriesGoToTheCurrentFolderInAnyLetterCase) {
+  StoreAll();
+  const ProcessResult result = Extract({"NOISE.BIN", "tiny.def"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(ReadAll(WorkFile("noise.bin")), RandomBytes(7000));
+  EXPECT_EQ(ReadAll(WorkFile("tiny.def")), ToBytes("abc"));
+  EXPECT_EQ(FilesIn(WorkFolder()), (std::vector<std::string>{"noise.bin", "tiny.def"}));
+}
+
+TEST_F(ExtractCommandTest, ExistingFilesAndUnknownNamesAreReportedAndTheRestGoesOn) {
+  StoreAll();
+  fs::create_directory(WorkFile("out"));
+  WriteAll(WorkFile("out/noise.bin"), ToBytes("mine"));
+  const ProcessResult result = Extract({"--into", "out", "noise.bin", "nothing.txt", "tiny.def"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.standardError.find("baleworth-lod: noise.bin: "), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("baleworth-lod: nothing.txt: "), std::string::npos) << result.standardError;
+  EXPECT_EQ(ReadAll(WorkFile("out/noise.bin")), ToBytes("mine"));
+  EXPECT_EQ(ReadAll(WorkFile("out/tiny.def")), ToBytes("abc"));
+  EXPECT_EQ(result.standardOutput, "1 entry extracted, 2 failed\n");
+}
+
+TEST_F(ExtractCommandTest, PictureEntriesComeOutAsBmpFilesNamedLikeTheirBackups) {
+  Store(PutInput("plain.txt", ToBytes("plain")));
+  lod::TLOD archive;
+  archive.FileName = Archive();
+  archive.Open();
+  const Bytes record = EightBitRecord(5, 3);
+  archive.StoreTyped(record, "View.pcx", 16);
+  archive.Store(ToBytes("not a picture record"), "fake.pcx");
+
+  const ProcessResult result = Extract({"--into", "out"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(FilesIn(WorkFile("out")), (std::vector<std::string>{"View.bmp", "fake.pcx", "plain.txt"}));
+  const BmpPicture bmp = ReadBmp(ReadAll(WorkFile("out/View.bmp")));
+  ASSERT_EQ(bmp.pixels.size(), 15u);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(bmp.pixels[y * 5 + x], RecordPixel(record, x, y));
+  }
+  EXPECT_EQ(ReadAll(WorkFile("out/fake.pcx")), ToBytes("not a picture record"));
+}
+
+// An archive from elsewhere may name entries so that they would land outside the folder.
+TEST_F(ExtractCommandTest, NamesThatAreNoPlainFileNamesAreRefused) {
+  const std::vector<std::string> unsafe{"../up.txt", "..\\up2.txt", "c:up3.txt", "..", "a\tb"};
+  std::vector<RawRecord> records;
+  for (const std::string& name : unsafe) records.push_back({name, 400, 1, 2, 0});
+  records.push_back({"safe.txt", 400, 1, 2, 0});
+  Bytes file = BuildArchive(records, 401);
+  file[400] = 'x';
+  WriteAll(Archive(), file);
+
+  fs::create_directory(WorkFile("out"));
+  const ProcessResult result = Extract({"--into", "out"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(FilesIn(WorkFile("out")), std::vector<std::string>{"safe.txt"});
+  EXPECT_EQ(FilesIn(WorkFolder()), std::vector<std::string>{"out"});
+  EXPECT_NE(result.standardError.find("a\\x09b"), std::string::npos) << result.standardError;
+  EXPECT_EQ(result.standardOutput, "1 entry extracted, 5 failed\n");
+}
+
+TEST_F(ExtractCommandTest, WrongArgumentsShowTheUsage) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"extract"}, {"extract", Archive(), "--into"}}) {
+    const ProcessResult result = RunProcess(BuiltExecutable("baleworth-lod"), arguments, WorkFolder());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.standardError.find("baleworth-lod extract ARCHIVE [--into FOLDER] [NAME...]"), std::string::npos);
+  }
+}
+
+}  // namespace
