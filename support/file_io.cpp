@@ -139,6 +139,11 @@ bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes) {
   RaiseOSError();
 }
 
+void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes) {
+  if (!CreateFolderTree(PathFolder(path))) RaiseOSError();
+  if (!os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) RaiseOSError();
+}
+
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count) {
   ClearReadOnly(path);
   const os::Handle handle =

@@ -31,7 +31,8 @@ void WriteFileText(const std::string& path, const std::string& text);
 bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes);
 
 // As WriteFileBytes, but the path holds the old file or the whole new one at every moment,
-// also when the write fails or the run is killed. A read-only file is not replaced.
+// also when the write fails or the run is killed. A read-only file is not replaced: that fails
+// with os::kErrorAccessDenied and leaves the file and its attribute as they are.
 void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes);
 
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count);

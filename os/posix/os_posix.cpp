@@ -21,6 +21,7 @@
 #include "os/os.h"
 #include "os/posix/new_file.h"
 #include "os/posix/path_resolution.h"
+#include "os/posix/replace_file.h"
 #include "os/posix/write_all.h"
 
 namespace os {
@@ -30,6 +31,7 @@ const std::uint32_t kErrorPathNotFound = ENOTDIR;
 const std::uint32_t kErrorInvalidName = ENAMETOOLONG;
 const std::uint32_t kErrorFileExists = EEXIST;
 const std::uint32_t kErrorFileTooLarge = EFBIG;
+const std::uint32_t kErrorAccessDenied = EACCES;
 // "Operation not supported": the file exists and could be opened, but is not one the tool works on.
 const std::uint32_t kErrorNotRegularFile = ENOTSUP;
 
@@ -206,6 +208,13 @@ bool RemoveFile(const std::string& path) { return unlink(Native(path).c_str()) =
 
 bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count) {
   const int code = posix::PublishNew(Native(path), data, count);
+  return code == 0 || Fail(code);
+}
+
+bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count) {
+  const std::string native = Native(path);
+  if (native.empty()) return Fail(ENOENT);
+  const int code = posix::ReplaceWith(native, data, count);
   return code == 0 || Fail(code);
 }
 

@@ -19,6 +19,7 @@ const std::uint32_t kErrorPathNotFound = ERROR_PATH_NOT_FOUND;
 const std::uint32_t kErrorInvalidName = ERROR_INVALID_NAME;
 const std::uint32_t kErrorFileExists = ERROR_FILE_EXISTS;
 const std::uint32_t kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
+const std::uint32_t kErrorAccessDenied = ERROR_ACCESS_DENIED;
 // "The request is not supported": the name opened, but as a device or pipe the tool does not work on.
 const std::uint32_t kErrorNotRegularFile = ERROR_NOT_SUPPORTED;
 
@@ -90,6 +91,48 @@ std::string FolderPart(const std::string& path) {
   return path.substr(0, end);
 }
 
+// Writes the bytes into a new file under a private name in the path's folder and closes it.
+// True with the name; else false with the last error set, and no file is left.
+bool WriteUnderPrivateName(const std::string& path, const void* data, std::uint32_t count, std::string* name) {
+  static std::atomic<unsigned> counter{0};
+  // A private name left by a killed run whose process number has come round again is skipped.
+  constexpr int kNameAttempts = 16;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < kNameAttempts; ++attempt) {
+    *name = FolderPart(path) + ".baleworth-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(counter.fetch_add(1)) + ".new";
+    file = CreateFileA(name->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  DWORD error = 0;
+  if (!WriteFile(file, data, count, &written, nullptr)) {
+    error = GetLastError();
+  } else if (written != count) {
+    error = ERROR_HANDLE_DISK_FULL;
+  }
+  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  if (error == 0) return true;
+  DeleteFileA(name->c_str());
+  SetLastError(error);
+  return false;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Moves the private file to the path; on failure deletes it and keeps the move's error.
+bool MovePrivateFile(const std::string& name, const std::string& path, DWORD flags) {
+  if (MoveFileExA(name.c_str(), path.c_str(), flags)) return true;
+  const DWORD error = GetLastError();
+  DeleteFileA(name.c_str());
+  SetLastError(error);
+  return false;
+}
+
 }  // namespace
 
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
@@ -149,25 +192,24 @@ bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != F
 // Written whole under a private name beside the path, then moved to the path by a move that
 // refuses to replace. A kill between the two can leave the private name behind.
 bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temporary = FolderPart(path) + ".baleworth-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                std::to_string(counter.fetch_add(1)) + ".new";
-  const HANDLE file =
-      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  DWORD error = 0;
-  if (!WriteFile(file, data, count, &written, nullptr)) {
-    error = GetLastError();
-  } else if (written != count) {
-    error = ERROR_HANDLE_DISK_FULL;
-  }
-  if (!CloseHandle(file) && error == 0) error = GetLastError();
-  if (error == 0 && MoveFileExA(temporary.c_str(), path.c_str(), 0)) return true;
-  if (error == 0) error = GetLastError();
-  DeleteFileA(temporary.c_str());
-  SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+  std::string name;
+  if (WriteUnderPrivateName(path, data, count, &name) && MovePrivateFile(name, path, 0)) return true;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
   return false;
+}
+
+// The same, then moved over what is at the path. Windows' move refuses a read-only file, a
+// folder and a file held open without sharing deletion; Wine's replaces a read-only file, so the
+// attribute is looked at first, and again just before the move.
+bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count) {
+  if (IsReadOnlyFile(path)) return SetLastError(ERROR_ACCESS_DENIED), false;
+  std::string name;
+  if (!WriteUnderPrivateName(path, data, count, &name)) return false;
+  if (IsReadOnlyFile(path)) {
+    DeleteFileA(name.c_str());
+    return SetLastError(ERROR_ACCESS_DENIED), false;
+  }
+  return MovePrivateFile(name, path, MOVEFILE_REPLACE_EXISTING);
 }
 
 std::uint32_t GetAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }

@@ -210,6 +210,9 @@ TEST_F(FileIoTest, WritersCreateMissingFolders) {
   EXPECT_TRUE(support::WriteNewFileBytes(temp.File("new1\\new2\\g.bin"), {9}));
   EXPECT_EQ(ReadAll((temp.Path() / "new1" / "new2" / "g.bin").string()), Bytes{9});
 
+  support::ReplaceFileBytes(temp.File("rep1\\rep2\\r.bin"), {6});
+  EXPECT_EQ(ReadAll((temp.Path() / "rep1" / "rep2" / "r.bin").string()), Bytes{6});
+
   support::AppendFileText(temp.File("app1\\app2\\h.txt"), "hi");
   EXPECT_EQ(ReadAll((temp.Path() / "app1" / "app2" / "h.txt").string()), ToBytes("hi"));
 }
@@ -274,6 +277,41 @@ TEST_F(FileIoTest, NewFileWritersRacingLeaveOneCompleteFile) {
   const int winner = static_cast<int>(std::find(created.begin(), created.end(), 1) - created.begin());
   EXPECT_EQ(ReadAll((temp.Path() / "race" / "new.lod").string()), contents[winner]);
   EXPECT_EQ(Listing(temp.Path() / "race"), std::vector<fs::path>{temp.Path() / "race" / "new.lod"});
+}
+
+// Every replacement leaves exactly the new bytes at the path and no private file beside it.
+TEST_F(FileIoTest, ReplaceFileBytesReplacesTheWholeFile) {
+  const std::string path = temp.File("backup.bin");
+  WriteAll(path, "a much longer content that must not survive");
+  const std::vector<Bytes> contents = {{1, 0, 2}, testing_support::RandomBytes(320092), {}, ToBytes("again")};
+  for (const Bytes& content : contents) {
+    support::ReplaceFileBytes(path, content);
+    EXPECT_EQ(ReadAll(path), content) << content.size();
+  }
+  support::ReplaceFileBytes(temp.File("created.bin"), {});
+  EXPECT_EQ(ReadAll(temp.File("created.bin")), Bytes{});
+  EXPECT_EQ(Listing(temp.Path()), (std::vector<fs::path>{temp.Path() / "backup.bin", temp.Path() / "created.bin"}));
+}
+
+// Unlike the writers that open the file, the replacement refuses a read-only file on every
+// system, Wine run as root included.
+TEST_F(FileIoTest, ReplaceFileBytesRefusesAReadOnlyFileAndLeavesItAlone) {
+  const std::string path = temp.File("readonly.bin");
+  WriteAll(path, "keep");
+  MakeReadOnly(path);
+  const EOSError e = FailureOf([&] { support::ReplaceFileBytes(path, ToBytes("new")); });
+  EXPECT_EQ(e.OSErrorCode, kAccessDenied);
+  EXPECT_EQ(e.OSErrorCode, os::kErrorAccessDenied);
+  EXPECT_EQ(ReadAll(path), ToBytes("keep"));
+  EXPECT_FALSE(IsWritable(path));
+  EXPECT_NE(os::GetAttributes(path) & os::kAttributeReadOnly, 0u);
+  EXPECT_EQ(Listing(temp.Path()), std::vector<fs::path>{temp.Path() / "readonly.bin"});
+}
+
+TEST_F(FileIoTest, ReplaceFileBytesRefusesAFolder) {
+  fs::create_directory(temp.Path() / "folder");
+  EXPECT_NE(FailureOf([&] { support::ReplaceFileBytes(temp.File("folder"), ToBytes("new")); }).OSErrorCode, 0u);
+  EXPECT_EQ(Listing(temp.Path()), std::vector<fs::path>{temp.Path() / "folder"});
 }
 
 TEST_F(FileIoTest, AppendAddsToTheEnd) {

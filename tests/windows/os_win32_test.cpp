@@ -155,6 +155,45 @@ TEST(Win32Seam, PublishedFilesAppearWholeAndReplaceNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.File("sub")));
 }
 
+// A replacement takes the place of a file of any letter case, and what Windows' move refuses
+// (a read-only file, a folder, a file in use) it refuses with the system's code, leaving that
+// file as it was. No private file stays behind.
+TEST(Win32Seam, ReplacedFilesAreWholeAndRefuseWhatTheMoveRefuses) {
+  TempFolder folder;
+  const Bytes content = RandomBytes(320092);
+  ASSERT_TRUE(os::ReplaceFileWith(folder.File("backup.bin"), content.data(), static_cast<std::uint32_t>(content.size())));
+  ASSERT_TRUE(os::ReplaceFileWith(folder.File("BACKUP.BIN"), "new", 3));
+  EXPECT_EQ(ReadAll(folder.File("backup.bin")), ToBytes("new"));
+
+  WriteAll(folder.File("readonly.bin"), "keep");
+  ASSERT_TRUE(os::SetAttributes(folder.File("readonly.bin"), FILE_ATTRIBUTE_READONLY));
+  WriteAll(folder.File("inuse.bin"), "keep");
+  OpenFile inUse(Open(folder.File("inuse.bin"), os::kGenericRead, kShareBoth));
+  ASSERT_TRUE(inUse.ok());
+  std::filesystem::create_directory(folder.File("sub"));
+  const struct {
+    const char* name;
+    DWORD error;
+  } refused[] = {
+      {"readonly.bin", ERROR_ACCESS_DENIED},
+      {"inuse.bin", ERROR_ACCESS_DENIED},
+      {"sub", ERROR_ACCESS_DENIED},
+      {"missing\\new.bin", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    os::SetLastErrorCode(0);
+    EXPECT_FALSE(os::ReplaceFileWith(folder.File(c.name), "x", 1));
+    EXPECT_EQ(os::LastError(), c.error);
+  }
+  EXPECT_EQ(ReadAll(folder.File("readonly.bin")), ToBytes("keep"));
+  EXPECT_NE(os::GetAttributes(folder.File("readonly.bin")) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ReadAll(folder.File("inuse.bin")), ToBytes("keep"));
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"backup.bin", "inuse.bin", "readonly.bin", "sub"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.File("sub")));
+  ASSERT_TRUE(os::SetAttributes(folder.File("readonly.bin"), FILE_ATTRIBUTE_NORMAL));
+}
+
 TEST(Win32Seam, ReadsAndWritesReportWhatWasDone) {
   TempFolder folder;
   const std::string path = folder.File("data.bin");

@@ -1,0 +1,170 @@
+// Replacing a file on POSIX: the path holds the old file or the whole new one, whatever
+// happens; read-only files and what is not a regular file are refused; no private file stays.
+// The file-size limit makes a write fail part way; with SIGXFSZ left at its default it kills
+// the writer part way instead.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_bytes.h"
+#include "os/os.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Bytes;
+using testing_support::ReadAll;
+using testing_support::TempFolder;
+using testing_support::ToBytes;
+using testing_support::WriteAll;
+
+constexpr rlim_t kSizeLimit = 4096;
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The error of the replacement, 0 on success.
+int Replace(const std::string& path, const Bytes& bytes) {
+  os::SetLastErrorCode(0);
+  if (os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return 0;
+  return static_cast<int>(os::LastError());
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+bool FolderTakesUnnamedFiles(const fs::path& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
+
+// Replaces under the file-size limit, in this process or in a child that the limit's signal
+// kills. Returns the error, or the signal for a child.
+int ReplaceBeyondTheLimit(const std::string& path, const Bytes& bytes, bool killed) {
+  const pid_t child = killed ? fork() : 0;
+  if (child > 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+  }
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  const rlimit limit{kSizeLimit, previous.rlim_max};
+  const auto oldHandler = signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const int code = Replace(path, bytes);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, oldHandler);
+  if (killed) _exit(0);
+  return code;
+}
+
+class ReplaceFileTest : public testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return temp.File(name); }
+  TempFolder temp;
+};
+
+TEST_F(ReplaceFileTest, ReplacesWholeAndLeavesNothingElse) {
+  const std::string path = Path("backup.bin");
+  const Bytes large = testing_support::RandomBytes(320092);
+  const Bytes small = {1, 0, 2};
+  ASSERT_EQ(Replace(path, large), 0);
+  EXPECT_EQ(ReadAll(path), large);
+  ASSERT_EQ(Replace(path, small), 0);
+  EXPECT_EQ(ReadAll(path), small);
+  ASSERT_EQ(Replace(path, {}), 0);
+  EXPECT_EQ(ReadAll(path), Bytes{});
+  // Spelt the Windows way, the path finds the file that differs in letter case.
+  ASSERT_EQ(Replace(temp.Path().string() + "\\BACKUP.BIN", large), 0);
+  EXPECT_EQ(ReadAll(path), large);
+  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+}
+
+TEST_F(ReplaceFileTest, AReadOnlyFileIsRefusedAndKeepsItsContentAndMode) {
+  const std::string path = Path("readonly.bin");
+  WriteAll(path, "keep");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  fs::create_symlink("readonly.bin", Path("link"));
+  for (const char* name : {"readonly.bin", "link"}) {
+    EXPECT_EQ(Replace(Path(name), ToBytes("new")), static_cast<int>(os::kErrorAccessDenied)) << name;
+  }
+  EXPECT_EQ(os::kErrorAccessDenied, static_cast<std::uint32_t>(EACCES));
+  EXPECT_EQ(ReadAll(path), ToBytes("keep"));
+  EXPECT_EQ(ModeOf(path), S_IFREG | 0444);
+  EXPECT_TRUE(fs::is_symlink(Path("link")));
+  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"link", "readonly.bin"}));
+}
+
+TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsRefused) {
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0666), 0);
+  // A FIFO opened for writing would block: the alarm ends the suite instead.
+  alarm(60);
+  EXPECT_EQ(Replace(Path("folder"), ToBytes("new")), EISDIR);
+  EXPECT_EQ(Replace(Path("fifo"), ToBytes("new")), static_cast<int>(os::kErrorNotRegularFile));
+  alarm(0);
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+  EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"fifo", "folder"}));
+}
+
+// A link at the path is replaced itself, as Windows replaces a link it moves a file onto; what
+// it led to stays as it was.
+TEST_F(ReplaceFileTest, ALinkAtThePathIsReplacedByTheFile) {
+  WriteAll(Path("target.bin"), "target");
+  fs::create_symlink("target.bin", Path("link"));
+  fs::create_symlink("nowhere", Path("dangling"));
+  for (const char* name : {"link", "dangling"}) {
+    ASSERT_EQ(Replace(Path(name), ToBytes("new")), 0) << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path(name)))) << name;
+    EXPECT_EQ(ReadAll(Path(name)), ToBytes("new")) << name;
+  }
+  EXPECT_EQ(ReadAll(Path("target.bin")), ToBytes("target"));
+  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"dangling", "link", "target.bin"}));
+}
+
+TEST_F(ReplaceFileTest, AFailedWriteLeavesTheOldFileAndNothingElse) {
+  const std::string path = Path("backup.bin");
+  WriteAll(path, "old");
+  EXPECT_EQ(ReplaceBeyondTheLimit(path, Bytes(4 * kSizeLimit, 'x'), false), EFBIG);
+  EXPECT_EQ(os::kErrorFileTooLarge, static_cast<std::uint32_t>(EFBIG));
+  EXPECT_EQ(ReadAll(path), ToBytes("old"));
+  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+  // A missing file stays missing.
+  EXPECT_EQ(ReplaceBeyondTheLimit(Path("new.bin"), Bytes(4 * kSizeLimit, 'x'), false), EFBIG);
+  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+}
+
+TEST_F(ReplaceFileTest, AWriterKilledPartWayLeavesTheOldFile) {
+  const std::string path = Path("backup.bin");
+  WriteAll(path, "old");
+  EXPECT_EQ(ReplaceBeyondTheLimit(path, Bytes(4 * kSizeLimit, 'x'), true), SIGXFSZ);
+  EXPECT_EQ(ReadAll(path), ToBytes("old"));
+  // The bytes are written before the file has any name where the file system allows it.
+  if (FolderTakesUnnamedFiles(temp.Path())) {
+    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+  }
+}
+
+}  // namespace
