@@ -11,13 +11,6 @@ namespace {
 // never replace it, even one that looked a moment before another wrote it.
 enum class BackupWrite { KeepExisting, Replace };
 
-void ClearReadOnly(const std::string& path) {
-  const std::uint32_t attributes = os::GetAttributes(path);
-  if (attributes != os::kInvalidAttributes && (attributes & os::kAttributeReadOnly) != 0) {
-    os::SetAttributes(path, attributes & ~os::kAttributeReadOnly);
-  }
-}
-
 // The file appears whole or not at all: a backup cut short would stand for ever in place of
 // the entry's only other copy.
 void WriteBackupFile(const std::string& path, const TByteDynArray& bytes, BackupWrite mode) {
@@ -30,7 +23,7 @@ void WriteBackupFile(const std::string& path, const TByteDynArray& bytes, Backup
 
 void WritePictureAsBmp(const TByteDynArray& record, const std::string& path, BackupWrite mode) {
   const TByteDynArray bmp = BmpFileOfRecord(record);
-  if (mode == BackupWrite::Replace) ClearReadOnly(path);
+  if (mode == BackupWrite::Replace) support::ClearReadOnly(path);
   WriteBackupFile(path, bmp, mode);
 }
 

@@ -58,14 +58,14 @@ void WriteExactly(os::Handle handle, const void* buffer, std::uint32_t count) {
   if (count != 0 && (!os::FileWrite(handle, buffer, count, &done) || done != count)) RaiseOSError();
 }
 
+}  // namespace
+
 void ClearReadOnly(const std::string& path) {
   const std::uint32_t attributes = os::GetAttributes(path);
   if (attributes != os::kInvalidAttributes && (attributes & os::kAttributeReadOnly) != 0) {
     os::SetAttributes(path, attributes & ~os::kAttributeReadOnly);
   }
 }
-
-}  // namespace
 
 bool IsExistingFile(const std::string& path) {
   ErrorModeScope noCriticalErrorDialogs;

@@ -20,6 +20,9 @@ bool CreateFolderTree(const std::string& folder);
 os::Handle CreateFileWithFolders(const std::string& path, std::uint32_t access, std::uint32_t share,
                                  std::uint32_t disposition, std::uint32_t flagsAndAttributes);
 
+// Makes a write-protected file writable again; does nothing to anything else.
+void ClearReadOnly(const std::string& path);
+
 TByteDynArray ReadFileBytes(const std::string& path);
 std::string ReadFileText(const std::string& path);
 
