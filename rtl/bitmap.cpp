@@ -33,7 +33,7 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     const std::int64_t newStride = rtl::RowStride(width, format_);
     const std::int32_t keptWidth = std::min(width, width_);
     for (std::int32_t y = 0; y < std::min(height, height_); ++y) {
-      CopyRowStart(RowAddress(y), image.data() + (height - 1 - y) * newStride, keptWidth, format_);
+      CopyRowStart(RowAddress(y), image.data() + RowOffset(y, height, newStride), keptWidth, format_);
     }
   }
   pixels_ = std::move(image);
@@ -50,7 +50,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     const std::vector<os::PaletteEntry> palette = PaletteEntriesOf(palette_.Get());
     const std::int64_t newStride = rtl::RowStride(width_, format);
     for (std::int32_t y = 0; y < height_; ++y) {
-      ConvertRow(RowAddress(y), format_, image.data() + (height_ - 1 - y) * newStride, format, width_, palette);
+      ConvertRow(RowAddress(y), format_, image.data() + RowOffset(y, height_, newStride), format, width_, palette);
     }
     pixels_ = std::move(image);
   }
@@ -65,6 +65,21 @@ std::uint8_t* TBitmap::ScanLine(std::int32_t y) {
 const std::uint8_t* TBitmap::ScanLine(std::int32_t y) const {
   if (pixels_.empty() || y < 0 || y >= height_) Raise<EInvalidGraphicOperation>("Scan line index out of range");
   return RowAddress(y);
+}
+
+void TBitmap::SetRowOrder(TRowOrder order) {
+  if (order != roBottomUp && order != roTopDown) Raise<EInvalidGraphicOperation>("Invalid row order");
+  if (order == rowOrder_) return;
+  // Turning the block's rows around puts every row where the other order keeps it.
+  const std::int64_t stride = RowStride();
+  if (!pixels_.empty()) {
+    for (std::int32_t y = 0; y < height_ / 2; ++y) {
+      std::uint8_t* upper = RowAddress(y);
+      std::swap_ranges(upper, upper + stride, RowAddress(height_ - 1 - y));
+    }
+  }
+  rowOrder_ = order;
+  Changed();
 }
 
 void TBitmap::SetPalette(os::PaletteHandle palette) {
@@ -88,9 +103,13 @@ std::vector<std::uint8_t> TBitmap::AllocateImage(std::int32_t width, std::int32_
   }
 }
 
-// Bottom-up: row y lies height - 1 - y rows from the start of the block.
 std::uint8_t* TBitmap::RowAddress(std::int32_t y) const {
-  return const_cast<std::uint8_t*>(pixels_.data()) + (height_ - 1 - y) * RowStride();
+  return const_cast<std::uint8_t*>(pixels_.data()) + RowOffset(y, height_, RowStride());
+}
+
+// Bottom-up: row y lies height - 1 - y rows from the start of the block; top-down: y rows.
+std::int64_t TBitmap::RowOffset(std::int32_t y, std::int32_t height, std::int64_t stride) const {
+  return (rowOrder_ == roTopDown ? y : height - 1 - y) * stride;
 }
 
 }  // namespace rtl

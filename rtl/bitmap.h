@@ -1,6 +1,7 @@
 #pragma once
 // A device-independent bitmap: rows padded to 4 bytes in one block, bottom-up like a DIB, so
-// row 0 (the top) is the last row in memory. It owns its palette once handed one.
+// row 0 (the top) is the last row in memory, unless it is told to keep its rows top-down. It
+// owns its palette once handed one.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,10 @@
 namespace rtl {
 
 class TStream;
+
+// How the rows lie in memory: bottom-up (each following row one row length lower, as a DIB
+// keeps them) or top-down (row 0 first). Row y is the same picture row either way.
+enum TRowOrder { roBottomUp, roTopDown };
 
 struct TRect {
   std::int32_t left = 0;
@@ -43,10 +48,15 @@ class TBitmap {
   // sets the layout of the image sized next.
   void SetPixelFormat(TPixelFormat format);
 
-  // The first byte of row y, 0 being the top row.
+  // The first byte of row y, 0 being the top row, whatever the row order.
   std::uint8_t* ScanLine(std::int32_t y);
   const std::uint8_t* ScanLine(std::int32_t y) const;
   std::int64_t RowStride() const { return rtl::RowStride(width_, format_); }
+
+  TRowOrder RowOrder() const { return rowOrder_; }
+  // Lays the rows out in memory in that order; every row keeps its pixels, so the picture
+  // stays as it was. Sizes and format changes keep the order.
+  void SetRowOrder(TRowOrder order);
 
   os::PaletteHandle Palette() const { return palette_.Get(); }
   // Takes the handle over (0 for none); the palette held before is released.
@@ -63,7 +73,7 @@ class TBitmap {
   // Writes a BMP file in the bitmap's own pixel format.
   virtual void SaveToStream(TStream& stream) const;
 
-  // Called whenever the image changes: size, format or palette.
+  // Called whenever the image changes: size, format, palette or row order.
   std::function<void(TBitmap&)> OnChange;
 
  protected:
@@ -72,10 +82,13 @@ class TBitmap {
  private:
   std::vector<std::uint8_t> AllocateImage(std::int32_t width, std::int32_t height, TPixelFormat format) const;
   std::uint8_t* RowAddress(std::int32_t y) const;
+  // Where row y of an image of that height and row length starts in its block.
+  std::int64_t RowOffset(std::int32_t y, std::int32_t height, std::int64_t stride) const;
 
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   TPixelFormat format_ = pfDevice;
+  TRowOrder rowOrder_ = roBottomUp;
   std::vector<std::uint8_t> pixels_;
   TOwnedPalette palette_;
   bool monochrome_ = false;

@@ -1,6 +1,8 @@
 #include "rtl/bmp_writer.h"
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "rtl/bitmap.h"
@@ -61,6 +63,19 @@ void WriteColourTable(ByteWriter& out, const TBitmap& bitmap) {
   }
 }
 
+std::vector<std::uint8_t> BottomUpImage(const TBitmap& bitmap, std::uint32_t imageSize) {
+  std::vector<std::uint8_t> image;
+  try {
+    image.resize(imageSize);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory();
+  }
+  const std::size_t stride = static_cast<std::size_t>(bitmap.RowStride());
+  std::uint8_t* to = image.data();
+  for (std::int32_t y = bitmap.Height() - 1; y >= 0; --y, to += stride) std::memcpy(to, bitmap.ScanLine(y), stride);
+  return image;
+}
+
 }  // namespace
 
 void WriteBmp(const TBitmap& bitmap, TStream& stream) {
@@ -94,10 +109,15 @@ void WriteBmp(const TBitmap& bitmap, TStream& stream) {
   }
   WriteColourTable(out, bitmap);
   stream.WriteBuffer(out.Bytes().data(), static_cast<std::int32_t>(out.Bytes().size()));
-  // The bitmap's block is already a BMP's pixel array: bottom-up rows padded to 4 bytes.
-  if (imageSize != 0) {
+  if (imageSize == 0) return;
+  // A bottom-up block is already a BMP's pixel array: bottom-up rows padded to 4 bytes.
+  if (bitmap.RowOrder() == roBottomUp) {
     stream.WriteBuffer(bitmap.ScanLine(bitmap.Height() - 1), static_cast<std::int32_t>(imageSize));
+    return;
   }
+  // Top-down rows are turned around first, so the file is the same whatever the row order.
+  std::vector<std::uint8_t> image = BottomUpImage(bitmap, imageSize);
+  stream.WriteBuffer(image.data(), static_cast<std::int32_t>(imageSize));
 }
 
 }  // namespace rtl

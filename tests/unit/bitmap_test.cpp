@@ -1,5 +1,5 @@
-// The bitmap: its bottom-up, padded row layout, format changes to the same colours, the
-// change notification and the BMP file it writes.
+// The bitmap: its bottom-up (or, when asked, top-down) padded row layout, format changes to
+// the same colours, the change notification and the BMP file it writes.
 
 #include <gtest/gtest.h>
 
@@ -297,5 +297,130 @@ TEST(Bitmap, AnEmptyBitmapSavesAsHeadersAlone) {
   EXPECT_EQ(U32At(file, 18), 0u);
   EXPECT_EQ(U32At(file, 22), 0u);
 }
+
+// Row order: a bitmap can keep its rows top-down; ScanLine(y) is the same picture row either way.
+
+// Fills every byte of each row with a value of its own, so rows can be told apart.
+void FillRows(TBitmap& bitmap, std::size_t count) {
+  for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+    FillRow(bitmap, y, Bytes(count, static_cast<std::uint8_t>(y * 16 + 1)));
+  }
+}
+
+TEST(BitmapRowOrder, BottomUpIsTheDefault) {
+  TBitmap bitmap;
+  EXPECT_EQ(bitmap.RowOrder(), rtl::roBottomUp);
+}
+
+TEST(BitmapRowOrder, TopDownRowsLieTopRowFirstInOneBlock) {
+  TBitmap bitmap;
+  bitmap.SetRowOrder(rtl::roTopDown);
+  bitmap.SetPixelFormat(rtl::pf24bit);
+  bitmap.SetSize(3, 4);
+  ASSERT_EQ(bitmap.RowStride(), 12);
+  const std::uint8_t* first = bitmap.ScanLine(0);
+  for (std::int32_t y = 0; y < 4; ++y) EXPECT_EQ(bitmap.ScanLine(y) - first, y * 12) << "row " << y;
+  EXPECT_EQ(bitmap.RowOrder(), rtl::roTopDown);
+}
+
+class RowOrderSwitch : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(RowOrderSwitch, TurnsTheBlockAroundAndKeepsEveryRowsPixels) {
+  const std::int32_t height = GetParam();
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(rtl::pf8bit);
+  bitmap.SetSize(5, height);
+  FillRows(bitmap, 5);
+  bitmap.SetRowOrder(rtl::roTopDown);
+  ASSERT_EQ(bitmap.RowOrder(), rtl::roTopDown);
+  for (std::int32_t y = 0; y < height; ++y) {
+    EXPECT_EQ(bitmap.ScanLine(y) - bitmap.ScanLine(0), y * 8) << "row " << y;
+    EXPECT_EQ(RowBytes(bitmap, y, 5), Bytes(5, static_cast<std::uint8_t>(y * 16 + 1))) << "row " << y;
+  }
+  bitmap.SetRowOrder(rtl::roBottomUp);
+  for (std::int32_t y = 0; y < height; ++y) {
+    EXPECT_EQ(bitmap.ScanLine(y) - bitmap.ScanLine(height - 1), (height - 1 - y) * 8) << "row " << y;
+    EXPECT_EQ(RowBytes(bitmap, y, 5), Bytes(5, static_cast<std::uint8_t>(y * 16 + 1))) << "row " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, RowOrderSwitch, testing::Values(1, 2, 3, 4));
+
+TEST(BitmapRowOrder, ResizingKeepsTheOrderAndTheOverlap) {
+  TBitmap bitmap;
+  bitmap.SetRowOrder(rtl::roTopDown);
+  bitmap.SetPixelFormat(rtl::pf8bit);
+  bitmap.SetSize(2, 3);
+  FillRows(bitmap, 2);
+  bitmap.SetSize(3, 2);
+  EXPECT_EQ(bitmap.RowOrder(), rtl::roTopDown);
+  EXPECT_EQ(bitmap.ScanLine(1) - bitmap.ScanLine(0), 4);
+  EXPECT_EQ(RowBytes(bitmap, 0, 3), (Bytes{1, 1, 0}));
+  EXPECT_EQ(RowBytes(bitmap, 1, 3), (Bytes{17, 17, 0}));
+  bitmap.SetSize(3, 3);
+  EXPECT_EQ(RowBytes(bitmap, 0, 3), (Bytes{1, 1, 0}));
+  EXPECT_EQ(RowBytes(bitmap, 2, 3), (Bytes{0, 0, 0}));
+  // Emptied and sized again: still top-down.
+  bitmap.SetSize(0, 0);
+  bitmap.SetSize(1, 2);
+  EXPECT_EQ(bitmap.ScanLine(1) - bitmap.ScanLine(0), 4);
+}
+
+TEST(BitmapRowOrder, AFormatChangeKeepsTheOrderAndEveryColour) {
+  TBitmap bitmap;
+  bitmap.SetRowOrder(rtl::roTopDown);
+  bitmap.SetPixelFormat(rtl::pf8bit);
+  bitmap.SetPalette(MakePalette(kPalette));
+  bitmap.SetSize(3, 2);
+  FillRow(bitmap, 0, {2, 0, 1});
+  FillRow(bitmap, 1, {1, 1, 0});
+  bitmap.SetPixelFormat(rtl::pf24bit);
+  EXPECT_EQ(bitmap.RowOrder(), rtl::roTopDown);
+  EXPECT_EQ(bitmap.ScanLine(1) - bitmap.ScanLine(0), 12);
+  EXPECT_EQ(RowBytes(bitmap, 0, 9), (Bytes{3, 2, 1, 30, 20, 10, 50, 100, 200}));
+  EXPECT_EQ(RowBytes(bitmap, 1, 9), (Bytes{50, 100, 200, 50, 100, 200, 30, 20, 10}));
+}
+
+TEST(BitmapRowOrder, AChangeOfOrderIsAnnouncedAndAnUnknownOrderRefused) {
+  TBitmap bitmap;
+  int changes = 0;
+  bitmap.OnChange = [&](TBitmap&) { ++changes; };
+  bitmap.SetRowOrder(rtl::roBottomUp);
+  EXPECT_EQ(changes, 0);
+  bitmap.SetRowOrder(rtl::roTopDown);
+  EXPECT_EQ(changes, 1);
+  EXPECT_THROW(bitmap.SetRowOrder(static_cast<rtl::TRowOrder>(7)), rtl::EInvalidGraphicOperation);
+  EXPECT_EQ(bitmap.RowOrder(), rtl::roTopDown);
+}
+
+// The saver writes bottom-up rows with a positive height whatever the order in memory, so a
+// picture gives the same file either way.
+class RowOrderSave : public testing::TestWithParam<TPixelFormat> {};
+
+TEST_P(RowOrderSave, ATopDownBitmapSavesTheFileOfTheSamePictureBottomUp) {
+  TBitmap bottomUp;
+  TBitmap topDown;
+  topDown.SetRowOrder(rtl::roTopDown);
+  for (TBitmap* bitmap : {&bottomUp, &topDown}) {
+    bitmap->SetPixelFormat(GetParam());
+    bitmap->SetPalette(MakePalette(kPalette));
+    bitmap->SetSize(5, 3);
+    for (std::int32_t y = 0; y < 3; ++y) {
+      for (std::int64_t i = 0; i < bitmap->RowStride(); ++i) {
+        bitmap->ScanLine(y)[i] = static_cast<std::uint8_t>(y * 37 + i * 11 + 1);
+      }
+    }
+  }
+  ASSERT_NE(bottomUp.ScanLine(0) - bottomUp.ScanLine(1), topDown.ScanLine(0) - topDown.ScanLine(1));
+  const Bytes file = Saved(topDown);
+  EXPECT_EQ(file, Saved(bottomUp));
+  EXPECT_EQ(U32At(file, 22), 3u);  // positive: bottom-up
+  const std::size_t stride = static_cast<std::size_t>(topDown.RowStride());
+  const std::size_t pixels = file.size() - 3 * stride;
+  EXPECT_EQ(Bytes(file.begin() + pixels, file.begin() + pixels + stride), RowBytes(topDown, 2, stride));
+  EXPECT_EQ(Bytes(file.end() - stride, file.end()), RowBytes(topDown, 0, stride));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RowOrderSave, testing::Values(rtl::pf1bit, rtl::pf8bit, rtl::pf24bit, rtl::pf32bit));
 
 }  // namespace
