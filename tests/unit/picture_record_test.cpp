@@ -290,17 +290,18 @@ TEST(RecordToBitmap, TheTargetIsFilledAndReturned) {
   EXPECT_EQ(rtl::PaletteEntriesOf(target.Palette()).size(), 256u);
 }
 
-// The target's old pixels must not show through: it is emptied before it is sized again.
-TEST(RecordToBitmap, ATargetOfTheSameSizeGetsOnlyTheRecordsPixels) {
+// The target is emptied before its format is set: true colour is never turned into palette
+// indexes, so a true-colour target with pixels could not take an 8-bit record otherwise.
+TEST(RecordToBitmap, ATrueColourTargetWithPixelsTakesAnEightBitRecord) {
   TBitmap target;
-  target.SetPixelFormat(rtl::pf8bit);
+  target.SetPixelFormat(rtl::pf24bit);
   target.SetSize(4, 2);
-  FillPattern(target, 8);
-  const Bytes record = Record(24, 4, 2, 36);
+  FillPattern(target, 12);
+  const Bytes record = Record(8, 4, 2, 788);
   lod::RecordToBitmap(record, target);
-  EXPECT_EQ(target.PixelFormat(), rtl::pf24bit);
-  EXPECT_EQ(RowBytes(target, 0, 12), Bytes(record.begin() + 12, record.begin() + 24));
-  EXPECT_EQ(RowBytes(target, 1, 12), Bytes(record.begin() + 24, record.end()));
+  EXPECT_EQ(target.PixelFormat(), rtl::pf8bit);
+  EXPECT_EQ(RowBytes(target, 0, 4), Bytes(record.begin() + 12, record.begin() + 16));
+  EXPECT_EQ(RowBytes(target, 1, 4), Bytes(record.begin() + 16, record.begin() + 20));
 }
 
 TEST(RecordToBitmap, DataOfTwoBytesPerPixelFailsAtLine186) {

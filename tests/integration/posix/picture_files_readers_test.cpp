@@ -6,7 +6,7 @@
 #include "independent_decoders.h"
 #include "lod/lod.h"
 #include "picture_bytes.h"
-#include "tool_fixture.h"
+#include "../tool_fixture.h"
 
 namespace {
 
