@@ -83,13 +83,12 @@ TEST_F(ExtractTest, ASourceThatEndsEarlyLeavesTheRestZero) {
   const Bytes packed = Deflated(data);
   const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2));
   const std::int32_t start = 400;
-  OpenBuilt({{"cut.txt", start, static_cast<std::int32_t>(data.size()), 2, static_cast<std::int32_t>(packed.size())},
-             {"tail.txt", start + static_cast<std::int32_t>(cut.size()), 10, 2, 0}},
-            [&] {
-              Bytes tail = cut;
-              tail.insert(tail.end(), {'a', 'b', 'c'});
-              return tail;
-            }());
+  Bytes tail{'a', 'b', 'c'};  // the cut stream ends the file
+  tail.insert(tail.end(), cut.begin(), cut.end());
+  const auto end = static_cast<std::int32_t>(start + tail.size());
+  OpenBuilt({{"cut.txt", start + 3, static_cast<std::int32_t>(data.size()), 2, static_cast<std::int32_t>(packed.size())},
+             {"end.txt", end - 2, 10, 2, 0}},
+            tail);
 
   archive.Extract(archive.Find("cut.txt"), "");
   ASSERT_EQ(archive.LastData.size(), data.size());
@@ -98,8 +97,9 @@ TEST_F(ExtractTest, ASourceThatEndsEarlyLeavesTheRestZero) {
   EXPECT_TRUE(std::equal(archive.LastData.begin(), firstZero, data.begin()));
   EXPECT_TRUE(std::all_of(firstZero, archive.LastData.end(), [](std::uint8_t b) { return b == 0; }));
 
-  archive.Extract(archive.Find("tail.txt"), "");
-  EXPECT_EQ(archive.LastData, (Bytes{'a', 'b', 'c', 0, 0, 0, 0, 0, 0, 0}));
+  archive.Extract(archive.Find("end.txt"), "");
+  EXPECT_EQ(archive.LastData, (Bytes{tail[tail.size() - 2], tail.back(), 0, 0, 0, 0, 0, 0, 0, 0}))
+      << "the bytes that are there, then zeros";
 }
 
 TEST_F(ExtractTest, DamagedRecordsFailWithoutSizingAnything) {
