@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Linux and the Windows tool must write byte-identical archives. Runs the same sequence
-# of stores with both builds, each on an archive of its own, and compares the archives and
-# exit codes after every step.
+# The Linux and the Windows tool must write byte-identical archives and backups. Runs the same
+# sequence of stores with both builds, each on an archive of its own, and compares the
+# archives, the backup folders and exit codes after every step; then both listing tools
+# extract the same archive of pictures, and their files must be the same too.
 #   scripts/compare-builds.sh [LINUX_BIN_DIR] [WINDOWS_BUILD_DIR]
 # (defaults: build/linux/bin, build/windows; the Windows tool runs under scripts/wine-run)
 set -uo pipefail
@@ -9,7 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 linux_bin=${1:-$root/build/linux/bin}
 windows_build=${2:-$root/build/windows}
 windows_bin=$windows_build/bin
-for tool in "$linux_bin/baleworth" "$windows_bin/baleworth.exe"; do
+for tool in "$linux_bin/baleworth" "$linux_bin/baleworth-lod" "$windows_bin/baleworth.exe" \
+  "$windows_bin/baleworth-lod.exe"; do
   [ -f "$tool" ] || { echo "compare-builds: $tool is not built" >&2; exit 1; }
 done
 
@@ -35,6 +37,11 @@ printf 'x' >a-name-far-too-long.txt
 
 run_linux() { "$work/linux/h3bitmap" "$@" >/dev/null 2>&1; }
 run_windows() { "$root/scripts/wine-run" "$windows_build/wineprefix" "$work/windows/h3bitmap.exe" "$@" >/dev/null 2>&1; }
+backups_differ() {
+  local linux="$work/linux/h3bitmap.lod Backup" windows="$work/windows/h3bitmap.lod Backup"
+  [ -e "$linux" ] || [ -e "$windows" ] || return 1
+  ! diff -r "$linux" "$windows" >/dev/null 2>&1
+}
 
 passed=0
 failed=0
@@ -59,6 +66,9 @@ step() {
   elif ! cmp "$work/linux/h3bitmap.lod" "$work/windows/h3bitmap.lod"; then
     echo "FAIL $name: archives differ"
     failed=$((failed + 1))
+  elif backups_differ; then
+    echo "FAIL $name: backup folders differ"
+    failed=$((failed + 1))
   elif [ "$changed" != "$expect" ]; then
     echo "FAIL $name: the archive $changed, expected it $expect"
     failed=$((failed + 1))
@@ -81,6 +91,39 @@ step "replacing with the backup overwritten" changes /Silent /OverwriteBackup no
 step "an at sign is taken off once" changes /Silent @@name.txt
 step "a missing input leaves the archive alone" keeps /Silent absent.txt
 step "a name too long leaves the archive alone" keeps /Silent a-name-far-too-long.txt
+
+# An archive of one 8-bit and one 24-bit picture record (odd widths, so rows need padding in
+# BMP files), laid out by hand; both tools extract it to BMP files.
+python3 - "$work/pictures.lod" <<'PICTURES'
+import struct, sys
+def record(width, height, depth):
+    pixels = bytes((x * 7 + y * 13) % 256 for y in range(height) for x in range(width * depth))
+    palette = bytes((i * 3 + c * 85) % 256 for i in range(256) for c in range(3)) if depth == 1 else b""
+    return struct.pack("<iii", len(pixels), width, height) + pixels + palette
+entries = [(b"eight.pcx", record(5, 3, 1), 16), (b"true.pcx", record(7, 2, 3), 17)]
+offset, table, data = 92 + 32 * len(entries), b"", b""
+for name, content, kind in entries:
+    table += struct.pack("<16siiii", name, offset, len(content), kind, 0)
+    data += content
+    offset += len(content)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"LOD\0" + struct.pack("<ii", 200, len(entries)) + bytes(80) + table + data)
+PICTURES
+"$linux_bin/baleworth-lod" extract ../pictures.lod --into ../linux-extract >/dev/null 2>&1
+linux_status=$?
+"$root/scripts/wine-run" "$windows_build/wineprefix" "$windows_bin/baleworth-lod.exe" extract ../pictures.lod \
+  --into ../windows-extract >/dev/null 2>&1
+windows_status=$?
+if [ "$linux_status" != 0 ] || [ "$windows_status" != 0 ]; then
+  echo "FAIL extracting pictures: exit codes Linux $linux_status, Windows $windows_status"
+  failed=$((failed + 1))
+elif ! diff -r "$work/linux-extract" "$work/windows-extract" || [ "$(ls "$work/linux-extract" | wc -l)" != 2 ]; then
+  echo "FAIL extracting pictures: the BMP files differ"
+  failed=$((failed + 1))
+else
+  echo "ok   extracting pictures gives the same BMP files"
+  passed=$((passed + 1))
+fi
 
 echo "compare-builds: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
