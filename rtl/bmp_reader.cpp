@@ -192,7 +192,9 @@ void LoadRows(SequentialInput& input, const TBmpFile& bmp, const TBitFields& mas
   if (layout.bitCount == 24) target = {pf24bit, true};
   if (layout.bitCount == 16 || layout.bitCount == 32) target = BitFieldsTarget(masks, layout.bitCount);
   CheckBitmapFits(layout, target.format);
-  // The rows are read straight into the picture, so a short stream must fail before it is made.
+  // The rows take what the width and height say, whatever the image size field holds: writers
+  // often leave it 0 or wrong. They are read straight into the picture, so a short stream must
+  // fail before the picture is made.
   if (layout.imageSize > input.Remaining()) RaiseReadError();
 
   Reshape(bitmap, target.format, MakePalette(std::move(colours), layout.bitCount), layout);
