@@ -47,7 +47,7 @@ class SequentialInput {
   Bytes TakeUpTo(std::int32_t count) {
     Bytes bytes(static_cast<std::size_t>(std::min<std::int64_t>(count, remaining_)));
     const std::int32_t got = stream_.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max(got, 0)));
+    bytes.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(got, 0, static_cast<std::int32_t>(bytes.size()))));
     Advance(static_cast<std::int64_t>(bytes.size()));
     return bytes;
   }

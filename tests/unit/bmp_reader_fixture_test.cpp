@@ -43,9 +43,9 @@ Expected ReadExpected(const std::string& name) {
   return expected;
 }
 
-class Fixture : public testing::TestWithParam<const char*> {};
+class BmpFixture : public testing::TestWithParam<const char*> {};
 
-TEST_P(Fixture, LoadsToWhatAnIndependentDecoderReads) {
+TEST_P(BmpFixture, LoadsToWhatAnIndependentDecoderReads) {
   const std::string name = GetParam();
   const Expected expected = ReadExpected(name);
   TBitmap bitmap;
@@ -79,7 +79,7 @@ TEST_P(Fixture, LoadsToWhatAnIndependentDecoderReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, Fixture,
+    Files, BmpFixture,
     testing::Values("netpbm_1bit", "netpbm_4bit", "netpbm_8bit", "netpbm_24bit", "netpbm_os2_1bit", "netpbm_os2_4bit",
                     "netpbm_os2_8bit", "netpbm_os2_24bit", "magick_os2_24bit", "magick_v3_8bit", "magick_v3_rle8",
                     "magick_v5_rle8", "magick_v5_24bit", "magick_v5_565", "magick_v5_555", "magick_v5_argb1555",

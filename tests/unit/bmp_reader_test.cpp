@@ -68,9 +68,9 @@ std::vector<Colour> Greys(int count) {
 }
 
 // Each header length gives the same two pictures: 8-bit with its colour table, and 24-bit.
-class HeaderLength : public testing::TestWithParam<std::uint32_t> {};
+class BmpHeaderLength : public testing::TestWithParam<std::uint32_t> {};
 
-TEST_P(HeaderLength, GivesTheSamePictures) {
+TEST_P(BmpHeaderLength, GivesTheSamePictures) {
   const std::uint32_t infoSize = GetParam();
   const std::vector<Bytes> indexRows = {{0, 1, 2}, {2, 2, 1}};
   BmpSpec indexed;
@@ -105,7 +105,7 @@ TEST_P(HeaderLength, GivesTheSamePictures) {
   EXPECT_EQ(bitmap.Palette(), 0) << "the 8-bit picture's palette went with it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, HeaderLength, testing::Values(12u, 40u, 52u, 56u, 108u, 124u),
+INSTANTIATE_TEST_SUITE_P(Lengths, BmpHeaderLength, testing::Values(12u, 40u, 52u, 56u, 108u, 124u),
                          [](const testing::TestParamInfo<std::uint32_t>& info) {
                            return "Bytes" + std::to_string(info.param);
                          });
@@ -121,9 +121,9 @@ struct DepthCase {
 
 void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
 
-class BitCount : public testing::TestWithParam<std::tuple<DepthCase, bool>> {};
+class BmpBitCount : public testing::TestWithParam<std::tuple<DepthCase, bool>> {};
 
-TEST_P(BitCount, RowsLandTopFirstInTheFilesOwnLayout) {
+TEST_P(BmpBitCount, RowsLandTopFirstInTheFilesOwnLayout) {
   const auto& [c, topDown] = GetParam();
   BmpSpec spec;
   spec.width = c.width;
@@ -141,7 +141,7 @@ TEST_P(BitCount, RowsLandTopFirstInTheFilesOwnLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Depths, BitCount,
+    Depths, BmpBitCount,
     testing::Combine(
         testing::Values(
             DepthCase{"OneBit", 1, 9, rtl::pf1bit, {{0, 0, 0}, {255, 255, 255}},
@@ -171,9 +171,9 @@ struct MaskCase {
 
 void PrintTo(const MaskCase& c, std::ostream* out) { *out << c.name; }
 
-class BitFields : public testing::TestWithParam<MaskCase> {};
+class BmpBitFields : public testing::TestWithParam<MaskCase> {};
 
-TEST_P(BitFields, MasksPlaceTheChannels) {
+TEST_P(BmpBitFields, MasksPlaceTheChannels) {
   const MaskCase& c = GetParam();
   BmpSpec spec;
   spec.infoSize = c.infoSize;
@@ -194,7 +194,7 @@ TEST_P(BitFields, MasksPlaceTheChannels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Masks, BitFields,
+    Masks, BmpBitFields,
     testing::Values(
         MaskCase{"SixFiveFiveAfterTheHeader", 40, 16, {0xF800, 0x07E0, 0x001F}, {0x34, 0x12}, rtl::pf16bit, {0x34, 0x12}},
         MaskCase{"FiveFiveFiveInAVersion4Header", 108, 16, {0x7C00, 0x03E0, 0x001F}, {0x34, 0x12}, rtl::pf15bit, {0x34, 0x12}},
@@ -220,9 +220,9 @@ struct RunLengthCase {
 
 void PrintTo(const RunLengthCase& c, std::ostream* out) { *out << c.name; }
 
-class RunLength : public testing::TestWithParam<RunLengthCase> {};
+class BmpRunLength : public testing::TestWithParam<RunLengthCase> {};
 
-TEST_P(RunLength, ExpandsWithinTheImage) {
+TEST_P(BmpRunLength, ExpandsWithinTheImage) {
   const RunLengthCase& c = GetParam();
   BmpSpec spec;
   spec.infoSize = 124;
@@ -240,7 +240,7 @@ TEST_P(RunLength, ExpandsWithinTheImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RunLength,
+    Cases, BmpRunLength,
     testing::Values(
         // 8 bits: rows of 3 pixels take 4 bytes, and runs go on through the padding.
         RunLengthCase{"EightBitRunContinuesIntoTheNextRow", 8, 3, 2, {6, 1, 0, 1}, {{1, 1, 0, 0}, {1, 1, 1, 1}}},
@@ -443,9 +443,9 @@ std::vector<FailureCase> FailureCases() {
   };
 }
 
-class RefusedFile : public testing::TestWithParam<FailureCase> {};
+class BmpRefusedFile : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(RefusedFile, FailsWithItsMessageAndLeavesTheBitmapEmpty) {
+TEST_P(BmpRefusedFile, FailsWithItsMessageAndLeavesTheBitmapEmpty) {
   const FailureCase& c = GetParam();
   TBitmap bitmap;
   Load(bitmap, Build(Small24()));
@@ -468,7 +468,7 @@ TEST_P(RefusedFile, FailsWithItsMessageAndLeavesTheBitmapEmpty) {
   EXPECT_LE(largestImage, 4) << "an image was made for a file that cannot fill it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RefusedFile, testing::ValuesIn(FailureCases()),
+INSTANTIATE_TEST_SUITE_P(Files, BmpRefusedFile, testing::ValuesIn(FailureCases()),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -114,9 +114,9 @@ std::string Substituted(std::string command, const std::string& in, const std::s
   return command;
 }
 
-class FreshlyEncoded : public testing::TestWithParam<EncoderCase> {};
+class BmpFreshlyEncoded : public testing::TestWithParam<EncoderCase> {};
 
-TEST_P(FreshlyEncoded, LoadsToTheEncodedPixels) {
+TEST_P(BmpFreshlyEncoded, LoadsToTheEncodedPixels) {
   const EncoderCase& c = GetParam();
   if (!Runs(c.probe)) GTEST_SKIP() << "not installed: " << c.probe << " (scripts/deps.sh lists the encoders)";
   testing_support::TempFolder folder;
@@ -158,7 +158,7 @@ TEST_P(FreshlyEncoded, LoadsToTheEncodedPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Encoders, FreshlyEncoded,
+    Encoders, BmpFreshlyEncoded,
     testing::Values(
         EncoderCase{"NetpbmOneBit", "command -v ppmtobmp", "ppmtobmp -quiet -bpp 1 %in > %out", 2, {8, 8, 8}},
         EncoderCase{"NetpbmFourBit", "command -v ppmtobmp", "ppmtobmp -quiet -bpp 4 %in > %out", 16, {8, 8, 8}},
