@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "rtl/bmp_reader.h"
 #include "rtl/bmp_writer.h"
 #include "rtl/graphic_error.h"
 #include "rtl/pixel_conversion.h"
@@ -87,6 +88,8 @@ void TBitmap::SetPalette(os::PaletteHandle palette) {
   palette_.Reset(palette);
   Changed();
 }
+
+void TBitmap::LoadFromStream(TStream& stream) { ReadBmp(stream, *this); }
 
 void TBitmap::SaveToStream(TStream& stream) const { WriteBmp(*this, stream); }
 

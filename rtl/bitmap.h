@@ -70,6 +70,8 @@ class TBitmap {
 
   TRect ClipRect() const { return {0, 0, width_, height_}; }
 
+  // Reads one BMP file from the stream's current position (see rtl/bmp_reader.h).
+  virtual void LoadFromStream(TStream& stream);
   // Writes a BMP file in the bitmap's own pixel format.
   virtual void SaveToStream(TStream& stream) const;
 

@@ -8,4 +8,12 @@ namespace rtl {
 // a conversion it does not make.
 class EInvalidGraphicOperation : public Exception { using Exception::Exception; };
 
+// Picture bytes that no bitmap can be made of.
+class EInvalidGraphic : public Exception { using Exception::Exception; };
+inline constexpr const char* kInvalidBitmapText = "Bitmap image is not valid";
+
+// The system refused a graphics object, such as a palette.
+class EOutOfResources : public EOutOfMemory { using EOutOfMemory::EOutOfMemory; };
+inline constexpr const char* kOutOfResourcesText = "Out of system resources";
+
 }  // namespace rtl

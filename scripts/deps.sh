@@ -17,6 +17,7 @@ BALEWORTH_DEPS=(
   xvfb
   netpbm
   python3-pil
+  imagemagick
 )
 
 # Installs what `dpkg -s` does not find; runs apt only when something is missing. As root
