@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "rtl/exception.h"
-#include "support/byte_reader.h"
+#include "rtl/byte_reader.h"
 #include "support/checked_math.h"
 
 namespace {
 
 TEST(ByteReaderTest, ReadsLittleEndianFieldsInOrder) {
   const std::vector<std::uint8_t> bytes{0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b'};
-  support::ByteReader reader(bytes);
+  rtl::ByteReader reader(bytes);
   EXPECT_EQ(reader.U8(), 0x01);
   EXPECT_EQ(reader.U16(), 0x1234);
   EXPECT_EQ(reader.U32(), 0x12345678u);
@@ -25,7 +25,7 @@ TEST(ByteReaderTest, ReadsLittleEndianFieldsInOrder) {
 // A field that runs past the end fails as a read error and consumes nothing.
 TEST(ByteReaderTest, AFieldPastTheEndFailsWithoutMoving) {
   const std::vector<std::uint8_t> bytes{1, 2, 3};
-  support::ByteReader reader(bytes);
+  rtl::ByteReader reader(bytes);
   reader.Skip(1);
   EXPECT_THROW(reader.U32(), rtl::EReadError);
   EXPECT_THROW(reader.Bytes(3), rtl::EReadError);
