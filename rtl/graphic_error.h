@@ -8,4 +8,8 @@ namespace rtl {
 // a conversion it does not make.
 class EInvalidGraphicOperation : public Exception { using Exception::Exception; };
 
+// Picture bytes that no bitmap can be made of.
+class EInvalidGraphic : public Exception { using Exception::Exception; };
+inline constexpr const char* kInvalidBitmapText = "Bitmap image is not valid";
+
 }  // namespace rtl
