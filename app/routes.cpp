@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/picture_route.h"
 #include "support/ascii.h"
 #include "support/file_io.h"
 #include "support/path.h"
@@ -15,8 +16,15 @@ Route ChooseRoute(const std::string& inputPath) {
 
 void RunRoute(Route route, RouteContext& context) {
   switch (route) {
-    // Pictures and object packages are stored unchanged until their converters exist.
     case Route::Picture:
+      // PCX pictures are stored unchanged until their codec exists.
+      if (support::SameTextAscii(support::PathExt(context.inputPath), ".bmp")) {
+        StoreBmpPicture(context);
+      } else {
+        StoreRawFile(context);
+      }
+      break;
+    // Object packages are stored unchanged until their unpacker exists.
     case Route::Object:
     case Route::Raw: StoreRawFile(context); break;
   }
