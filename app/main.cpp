@@ -3,6 +3,7 @@
 
 #include "app/failure_report.h"
 #include "app/run.h"
+#include "graphics/jv_pcx.h"
 #include "os/os.h"
 #include "support/app_path.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   app::InstallOutOfMemoryHandler();
   try {
     support::InitAppPath();
+    graphics::RegisterPcxFormat();
     return app::RunTool(std::vector<std::string>(argv + 1, argv + argc));
   } catch (...) {
     return 0;
