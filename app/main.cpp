@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
   try {
     support::InitAppPath();
     graphics::RegisterPcxFormat();
-    return app::RunTool(std::vector<std::string>(argv + 1, argv + argc));
+    const int exitCode = app::RunTool(std::vector<std::string>(argv + 1, argv + argc));
+    graphics::UnregisterPcxFormat();
+    return exitCode;
   } catch (...) {
     return 0;
   }
