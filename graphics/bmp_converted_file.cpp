@@ -4,13 +4,14 @@
 #include <limits>
 
 #include "graphics/bmp_header_block.h"
+#include "rtl/graphic_error.h"
 
 namespace graphics {
 
 std::int32_t ConvertedBmpFileSize(std::uint32_t bfOffBits, const TBmpImageLayout& layout) {
-  if (bfOffBits < static_cast<std::uint32_t>(kBmpHeaderBlockSize)) RaiseInvalidBitmap();
+  if (bfOffBits < static_cast<std::uint32_t>(kBmpHeaderBlockSize)) rtl::RaiseInvalidBitmap();
   const std::int64_t fileSize = std::int64_t{bfOffBits} + layout.imageSize;
-  if (fileSize > std::numeric_limits<std::int32_t>::max()) RaiseInvalidBitmap();
+  if (fileSize > std::numeric_limits<std::int32_t>::max()) rtl::RaiseInvalidBitmap();
   return static_cast<std::int32_t>(fileSize);
 }
 

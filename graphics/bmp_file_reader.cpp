@@ -21,7 +21,7 @@ TBmpPreparation ChoosePreparation(std::int32_t headerBytes, rtl::TMemoryStream& 
   if (headerBytes < kBmpHeaderBlockSize) return TBmpPreparation::Unchanged;
   const TBmpHeaderFields header = ReadBmpHeaderFields(headerBlock);
   if (header.biSize != kBmpInfoHeaderSize) return TBmpPreparation::Unchanged;
-  const bool uncompressed = header.biCompression == kBmpUncompressed || header.biCompression == kBmpBitFields;
+  const bool uncompressed = header.biCompression == kBmpRgb || header.biCompression == kBmpBitFields;
   if (uncompressed && header.biHeight < 0) return TBmpPreparation::FlipTopDown;
   if (header.biCompression == kBmpRle8 && header.biBitCount == 8) return TBmpPreparation::ExpandRle8;
   return uncompressed ? TBmpPreparation::RepairImageSize : TBmpPreparation::Unchanged;

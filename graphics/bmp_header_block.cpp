@@ -2,7 +2,6 @@
 
 #include <span>
 
-#include "rtl/graphic_error.h"
 #include "support/byte_reader.h"
 
 namespace graphics {
@@ -29,10 +28,6 @@ void WriteBmpField(rtl::TMemoryStream& block, TBmpField field, std::uint32_t val
                                  static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
   block.SetPosition(static_cast<std::int64_t>(field));
   block.WriteBuffer(bytes, sizeof bytes);
-}
-
-void RaiseInvalidBitmap() {
-  rtl::RaiseAt(rtl::EInvalidGraphic(rtl::kInvalidBitmapText), __builtin_return_address(0));
 }
 
 }  // namespace graphics

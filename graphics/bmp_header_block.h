@@ -5,15 +5,16 @@
 
 #include <cstdint>
 
+#include "rtl/bmp_header.h"
 #include "rtl/memory_stream.h"
 
 namespace graphics {
 
 inline constexpr std::int32_t kBmpHeaderBlockSize = 54;
-inline constexpr std::uint32_t kBmpInfoHeaderSize = 40;
-inline constexpr std::uint32_t kBmpUncompressed = 0;
-inline constexpr std::uint32_t kBmpRle8 = 1;
-inline constexpr std::uint32_t kBmpBitFields = 3;
+using rtl::kBmpBitFields;
+using rtl::kBmpInfoHeaderSize;
+using rtl::kBmpRgb;
+using rtl::kBmpRle8;
 
 struct TBmpHeaderFields {
   std::uint32_t bfSize = 0;
@@ -33,8 +34,5 @@ enum class TBmpField : std::int32_t { bfSize = 2, biHeight = 22, biCompression =
 
 // Writes the field little-endian; the block's position is left after it.
 void WriteBmpField(rtl::TMemoryStream& block, TBmpField field, std::uint32_t value);
-
-// "Bitmap image is not valid": a header the repairs cannot take at its word.
-[[noreturn, gnu::noinline]] void RaiseInvalidBitmap();
 
 }  // namespace graphics

@@ -6,7 +6,8 @@
 #include "graphics/bmp_converted_file.h"
 #include "graphics/bmp_header_block.h"
 #include "graphics/bmp_image_layout.h"
-#include "graphics/bmp_rle8_decoder.h"
+#include "rtl/bmp_rle.h"
+#include "rtl/graphic_error.h"
 
 namespace graphics {
 
@@ -25,16 +26,16 @@ std::vector<std::uint8_t> ReadCompressedData(rtl::TStream& source, std::uint32_t
 void ExpandBmpRle8(rtl::TMemoryStream& headerBlock, rtl::TStream& source) {
   const TBmpHeaderFields header = ReadBmpHeaderFields(headerBlock);
   const TBmpImageLayout layout = BmpImageLayout(header.biWidth, header.biHeight, 8);
-  if (header.bfSize < header.bfOffBits) RaiseInvalidBitmap();
+  if (header.bfSize < header.bfOffBits) rtl::RaiseInvalidBitmap();
   const std::int32_t fileSize = ConvertedBmpFileSize(header.bfOffBits, layout);
 
   const std::span<std::uint8_t> pixels = GrowIntoConvertedFile(headerBlock, header.bfOffBits, fileSize, source);
   const std::vector<std::uint8_t> compressed = ReadCompressedData(source, header.bfSize - header.bfOffBits);
-  WriteBmpField(headerBlock, TBmpField::biCompression, kBmpUncompressed);
+  WriteBmpField(headerBlock, TBmpField::biCompression, kBmpRgb);
   WriteBmpField(headerBlock, TBmpField::biSizeImage, static_cast<std::uint32_t>(layout.imageSize));
   WriteBmpField(headerBlock, TBmpField::bfSize, static_cast<std::uint32_t>(fileSize));
   WriteBmpField(headerBlock, TBmpField::biHeight, static_cast<std::uint32_t>(layout.rowCount));
-  DecodeBmpRle8(compressed, pixels, layout.rowSize, header.biHeight < 0);
+  rtl::ExpandBmpRle(compressed, 8, layout.rowSize, header.biHeight < 0, pixels);
 }
 
 }  // namespace graphics

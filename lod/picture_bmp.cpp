@@ -2,15 +2,19 @@
 
 #include "lod/picture_record.h"
 #include "rtl/bitmap.h"
-#include "rtl/memory_stream.h"
+#include "support/array_stream.h"
 
 namespace lod {
 
 support::TByteDynArray BmpFileOfRecord(const support::TByteDynArray& record) {
   const std::unique_ptr<rtl::TBitmap> bitmap = RecordToBitmap(record);
-  rtl::TMemoryStream bmp;
-  bitmap->SaveToStream(bmp);
-  return support::TByteDynArray(bmp.Memory(), bmp.Memory() + bmp.Size());
+  support::TByteDynArray bmp;
+  {
+    // The saver writes straight into the array: no second copy of the file.
+    support::TKwArrayStream stream(bmp);
+    bitmap->SaveToStream(stream);
+  }
+  return bmp;
 }
 
 }  // namespace lod

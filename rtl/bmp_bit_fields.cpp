@@ -50,7 +50,7 @@ TBitFields DefaultBitFields(int bitCount) { return bitCount == 16 ? k555 : k888;
 void CheckBitFields(const TBitFields& masks, int bitCount) {
   const std::uint32_t pixelBits = bitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
   for (const std::uint32_t mask : {masks.red, masks.green, masks.blue, masks.alpha}) {
-    if (!IsSingleRun(mask) || (mask & ~pixelBits) != 0) Raise<EInvalidGraphic>(kInvalidBitmapText);
+    if (!IsSingleRun(mask) || (mask & ~pixelBits) != 0) RaiseInvalidBitmap();
   }
 }
 

@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint32_t kMaxColourEntries = 256;
 constexpr std::int64_t kMaxImageSize = std::numeric_limits<std::int32_t>::max();
 
-[[noreturn]] void RaiseInvalid() { Raise<EInvalidGraphic>(kInvalidBitmapText); }
 
 bool IsBmpBitCount(int bitCount) {
   switch (bitCount) {
@@ -50,7 +49,7 @@ TBmpInfoHeader ParseCoreHeader(ByteReader& in) {
 
 TBmpFileHeader ParseBmpFileHeader(std::span<const std::uint8_t> bytes) {
   ByteReader in(bytes);
-  if (bytes.size() < 2 || in.U8() != 'B' || in.U8() != 'M') RaiseInvalid();
+  if (bytes.size() < 2 || in.U8() != 'B' || in.U8() != 'M') RaiseInvalidBitmap();
   in.Skip(8);  // file size and reserved words, which writers fill carelessly
   TBmpFileHeader header;
   header.offBits = in.U32();
@@ -58,7 +57,7 @@ TBmpFileHeader ParseBmpFileHeader(std::span<const std::uint8_t> bytes) {
 }
 
 void CheckBmpInfoHeaderSize(std::uint32_t size) {
-  if (size != kBmpCoreHeaderSize && (size < kBmpInfoHeaderSize || size > kBmpMaxInfoHeaderSize)) RaiseInvalid();
+  if (size != kBmpCoreHeaderSize && (size < kBmpInfoHeaderSize || size > kBmpMaxInfoHeaderSize)) RaiseInvalidBitmap();
 }
 
 TBmpInfoHeader ParseBmpInfoHeader(std::uint32_t size, std::span<const std::uint8_t> rest) {
@@ -88,9 +87,9 @@ TBmpInfoHeader ParseBmpInfoHeader(std::uint32_t size, std::span<const std::uint8
 
 TBmpLayout PlanBmpLayout(const TBmpInfoHeader& header) {
   if (header.width <= 0 || header.height == 0 || header.height == std::numeric_limits<std::int32_t>::min()) {
-    RaiseInvalid();
+    RaiseInvalidBitmap();
   }
-  if (!IsBmpBitCount(header.bitCount) || !CompressionFitsBitCount(header.compression, header.bitCount)) RaiseInvalid();
+  if (!IsBmpBitCount(header.bitCount) || !CompressionFitsBitCount(header.compression, header.bitCount)) RaiseInvalidBitmap();
 
   TBmpLayout layout;
   layout.width = header.width;
@@ -104,15 +103,14 @@ TBmpLayout PlanBmpLayout(const TBmpInfoHeader& header) {
     layout.colourEntrySize = 3;
     layout.colourEntries = header.bitCount <= 8 ? 1u << header.bitCount : 0;
   } else {
-    if (header.clrUsed > kMaxColourEntries) RaiseInvalid();
+    if (header.clrUsed > kMaxColourEntries) RaiseInvalidBitmap();
     layout.colourEntries = header.clrUsed != 0 || header.bitCount > 8 ? header.clrUsed : 1u << header.bitCount;
   }
 
-  // Cannot overflow: at most 2^31 pixels of 32 bits.
-  layout.rowSize = (static_cast<std::int64_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
+  layout.rowSize = BmpRowSize(layout.width, static_cast<std::uint32_t>(layout.bitCount));
   if (__builtin_mul_overflow(layout.rowSize, static_cast<std::int64_t>(layout.height), &layout.imageSize) ||
       layout.imageSize > kMaxImageSize) {
-    RaiseInvalid();
+    RaiseInvalidBitmap();
   }
   return layout;
 }

@@ -64,6 +64,12 @@ struct TBmpLayout {
   std::int64_t imageSize = 0;  // rowSize * height, at most what a bitmap can hold
 };
 
+// Bytes of one row of uncompressed pixel data: width x bitCount bits padded to 4 bytes. Cannot
+// overflow for a non-negative width and a 16-bit bit count.
+constexpr std::int64_t BmpRowSize(std::int32_t width, std::uint32_t bitCount) {
+  return (static_cast<std::int64_t>(width) * bitCount + 31) / 32 * 4;
+}
+
 // Raises EInvalidGraphic for headers no bitmap can be made of: a width or height of 0, a
 // negative width, a bit count or compression outside what BMP files use, more than 256 colours
 // in the table, or an image past 2 GiB.

@@ -31,8 +31,6 @@ constexpr std::int64_t kDiscardChunk = 64 * 1024;
 constexpr std::int64_t kRleImageSizeAlwaysAllowed = 16 * 1024 * 1024;
 constexpr std::int64_t kRleMaxExpansion = 1024;
 
-[[noreturn]] void RaiseInvalid() { Raise<EInvalidGraphic>(kInvalidBitmapText); }
-
 // The stream from its position on, read front to back. It knows how many bytes are left, so
 // that a request for more fails before anything is read or allocated.
 class SequentialInput {
@@ -101,7 +99,7 @@ TBmpFile ReadHeaders(SequentialInput& input) {
   bmp.file = ParseBmpFileHeader(input.TakeUpTo(kBmpFileHeaderSize));
   const std::uint32_t infoSize = ByteReader(input.Take(4)).U32();
   CheckBmpInfoHeaderSize(infoSize);
-  if (infoSize - 4 > input.Remaining()) RaiseInvalid();
+  if (infoSize - 4 > input.Remaining()) RaiseInvalidBitmap();
   bmp.info = ParseBmpInfoHeader(infoSize, input.Take(infoSize - 4));
   bmp.layout = PlanBmpLayout(bmp.info);
   return bmp;
@@ -165,7 +163,7 @@ void CheckBitmapFits(const TBmpLayout& layout, TPixelFormat format) {
   std::int64_t size = 0;
   if (__builtin_mul_overflow(RowStride(layout.width, format), static_cast<std::int64_t>(layout.height), &size) ||
       size > kMaxImageSize) {
-    RaiseInvalid();
+    RaiseInvalidBitmap();
   }
 }
 
@@ -216,7 +214,7 @@ void LoadRunLength(SequentialInput& input, const TBmpFile& bmp, std::vector<os::
   // Without a size of its own the data runs to the end of the stream.
   std::int64_t dataSize = bmp.info.sizeImage != 0 ? bmp.info.sizeImage : input.Remaining();
   dataSize = std::min({dataSize, input.Remaining(), kMaxImageSize});
-  if (layout.imageSize > std::max(kRleImageSizeAlwaysAllowed, dataSize * kRleMaxExpansion)) RaiseInvalid();
+  if (layout.imageSize > std::max(kRleImageSizeAlwaysAllowed, dataSize * kRleMaxExpansion)) RaiseInvalidBitmap();
 
   const Bytes data = input.Take(dataSize);
   Bytes area(static_cast<std::size_t>(layout.imageSize));

@@ -11,6 +11,8 @@ class EInvalidGraphicOperation : public Exception { using Exception::Exception; 
 // Picture bytes that no bitmap can be made of.
 class EInvalidGraphic : public Exception { using Exception::Exception; };
 inline constexpr const char* kInvalidBitmapText = "Bitmap image is not valid";
+// Raises EInvalidGraphic with that text, at the address of the call.
+[[noreturn, gnu::noinline]] void RaiseInvalidBitmap();
 
 // The system refused a graphics object, such as a palette.
 class EOutOfResources : public EOutOfMemory { using EOutOfMemory::EOutOfMemory; };

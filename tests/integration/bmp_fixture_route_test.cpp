@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -47,20 +48,24 @@ int BitCount(const Bytes& bmp) {
   return bmp[at] | bmp[at + 1] << 8;
 }
 
-// The files whose every channel has 8 bits; narrower channels are widened differently by
-// different decoders.
-std::vector<std::string> FullColourFixtures() {
+std::vector<std::string> AllFixtures() {
   std::vector<std::string> names;
   for (const auto& item : fs::directory_iterator(BALEWORTH_BMP_FIXTURES)) {
-    if (item.path().extension() != ".bmp") continue;
-    const std::string name = item.path().stem().string();
-    const Expected expected = ReadExpected(name);
-    if (expected.channelBits[0] == 8 && expected.channelBits[1] == 8 && expected.channelBits[2] == 8) {
-      names.push_back(name);
-    }
+    if (item.path().extension() == ".bmp") names.push_back(item.path().stem().string());
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Decoders widen channels of fewer than 8 bits in different ways, so the bits the file holds are
+// compared with the decoder's; the tool itself must widen them by repeating the high bits.
+void ExpectChannel(int stored, int decoded, int bits, const std::string& where) {
+  const int shift = 8 - bits;
+  EXPECT_EQ(stored >> shift, decoded >> shift) << where;
+  int widened = 0;
+  for (int filled = 0; filled < 8; filled += bits) widened = widened << bits | stored >> shift;
+  widened >>= (8 + bits - 1) / bits * bits - 8;
+  EXPECT_EQ(stored, widened) << where << ": not the high bits repeated";
 }
 
 class BmpFixtureRouteTest : public ToolFixture, public ::testing::WithParamInterface<std::string> {
@@ -89,7 +94,13 @@ TEST_P(BmpFixtureRouteTest, StoresWhatAnIndependentDecoderReadsAndComesBackTheSa
   ASSERT_EQ(ReadInt32(record, 8), expected.height);
   for (int y = 0; y < expected.height; ++y) {
     for (int x = 0; x < expected.width; ++x) {
-      ASSERT_EQ(RecordPixel(record, x, y), expected.pixels[y * expected.width + x]) << x << "," << y;
+      const Rgb stored = RecordPixel(record, x, y);
+      const Rgb& decoded = expected.pixels[y * expected.width + x];
+      const std::string where = std::to_string(x) + "," + std::to_string(y);
+      ExpectChannel(stored.red, decoded.red, expected.channelBits[0], where + " red");
+      ExpectChannel(stored.green, decoded.green, expected.channelBits[1], where + " green");
+      ExpectChannel(stored.blue, decoded.blue, expected.channelBits[2], where + " blue");
+      if (HasFailure()) return;
     }
   }
 
@@ -102,7 +113,7 @@ TEST_P(BmpFixtureRouteTest, StoresWhatAnIndependentDecoderReadsAndComesBackTheSa
   EXPECT_EQ(StoredType("again.pcx"), StoredType("picture.pcx"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BmpFixtureRouteTest, ::testing::ValuesIn(FullColourFixtures()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, BmpFixtureRouteTest, ::testing::ValuesIn(AllFixtures()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -19,6 +19,8 @@ namespace {
 
 // A child left running past this is taken to hang and is ended, so no test can stall CI.
 constexpr DWORD kWaitLimitMs = 120000;
+// How often a launch that Wine failed internally is tried before the test gives up.
+constexpr int kLaunchAttempts = 3;
 
 class OwnedHandle {
  public:
@@ -126,9 +128,17 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
     startup.hStdOutput = state_->output.get();
     startup.hStdError = state_->error.get();
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started)) {
-      Fail("CreateProcessA(" + commandLine + ")");
+    // Wine under load now and then fails a launch with ERROR_INTERNAL_ERROR before the child
+    // runs a single instruction; the tool was never started, so starting it again is the same test.
+    for (int attempt = 1;; ++attempt) {
+      if (CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started)) {
+        break;
+      }
+      if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kLaunchAttempts) {
+        Fail("CreateProcessA(" + commandLine + ")");
+      }
+      Sleep(200 * attempt);
     }
     CloseHandle(started.hThread);
     state_->process = OwnedHandle(started.hProcess);

@@ -13,7 +13,7 @@
 #include "bmp_file_builder.h"
 #include "file_bytes.h"
 #include "graphics/bmp_file_reader.h"
-#include "graphics/bmp_rle8_decoder.h"
+#include "rtl/bmp_rle.h"
 #include "rtl/exception.h"
 #include "rtl/file_stream.h"
 #include "rtl/graphic_error.h"
@@ -299,7 +299,7 @@ TEST_P(BmpRle8DecoderTest, WritesOnlyInsideThePixelArea) {
   // Exactly the area, so that a write outside it is a sanitizer's finding.
   auto pixels = std::make_unique<std::uint8_t[]>(12);
   std::fill_n(pixels.get(), 12, 0);
-  graphics::DecodeBmpRle8(GetParam().data, std::span<std::uint8_t>(pixels.get(), 12), 4, GetParam().topDown);
+  rtl::ExpandBmpRle(GetParam().data, 8, 4, GetParam().topDown, std::span<std::uint8_t>(pixels.get(), 12));
   EXPECT_EQ(Bytes(pixels.get(), pixels.get() + 12), GetParam().expected);
 }
 

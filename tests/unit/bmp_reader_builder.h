@@ -33,7 +33,7 @@ inline void PutU32(Bytes& out, std::uint32_t v) {
   PutU16(out, v >> 16);
 }
 
-struct BmpSpec {
+struct BmpLayout {
   std::uint32_t infoSize = 40;
   std::int32_t width = 1;
   std::int32_t height = 1;
@@ -48,52 +48,52 @@ struct BmpSpec {
   Bytes pixels;
 };
 
-inline Bytes InfoHeader(const BmpSpec& spec) {
+inline Bytes InfoHeader(const BmpLayout& layout) {
   Bytes out;
-  PutU32(out, spec.infoSize);
-  if (spec.infoSize == 12) {
-    PutU16(out, static_cast<std::uint32_t>(spec.width));
-    PutU16(out, static_cast<std::uint32_t>(spec.height));
+  PutU32(out, layout.infoSize);
+  if (layout.infoSize == 12) {
+    PutU16(out, static_cast<std::uint32_t>(layout.width));
+    PutU16(out, static_cast<std::uint32_t>(layout.height));
     PutU16(out, 1);
-    PutU16(out, spec.bitCount);
+    PutU16(out, layout.bitCount);
     return out;
   }
-  PutU32(out, static_cast<std::uint32_t>(spec.width));
-  PutU32(out, static_cast<std::uint32_t>(spec.height));
+  PutU32(out, static_cast<std::uint32_t>(layout.width));
+  PutU32(out, static_cast<std::uint32_t>(layout.height));
   PutU16(out, 1);
-  PutU16(out, spec.bitCount);
-  PutU32(out, spec.compression);
-  PutU32(out, spec.sizeImage.value_or(static_cast<std::uint32_t>(spec.pixels.size())));
+  PutU16(out, layout.bitCount);
+  PutU32(out, layout.compression);
+  PutU32(out, layout.sizeImage.value_or(static_cast<std::uint32_t>(layout.pixels.size())));
   PutU32(out, 2835);
   PutU32(out, 2835);
-  PutU32(out, spec.clrUsed);
+  PutU32(out, layout.clrUsed);
   PutU32(out, 0);
-  if (spec.infoSize >= 52) {
-    for (std::size_t i = 0; i < (spec.infoSize >= 56 ? 4u : 3u); ++i) PutU32(out, i < spec.masks.size() ? spec.masks[i] : 0);
+  if (layout.infoSize >= 52) {
+    for (std::size_t i = 0; i < (layout.infoSize >= 56 ? 4u : 3u); ++i) PutU32(out, i < layout.masks.size() ? layout.masks[i] : 0);
   }
-  out.resize(spec.infoSize, 0);  // the colour space fields of the longer headers
+  out.resize(layout.infoSize, 0);  // the colour space fields of the longer headers
   return out;
 }
 
-inline Bytes Build(const BmpSpec& spec) {
-  Bytes body = InfoHeader(spec);
-  if (spec.infoSize < 52) {
-    for (const std::uint32_t mask : spec.masks) PutU32(body, mask);
+inline Bytes Build(const BmpLayout& layout) {
+  Bytes body = InfoHeader(layout);
+  if (layout.infoSize < 52) {
+    for (const std::uint32_t mask : layout.masks) PutU32(body, mask);
   }
-  for (const Colour& c : spec.colours) {
+  for (const Colour& c : layout.colours) {
     body.push_back(c.blue);
     body.push_back(c.green);
     body.push_back(c.red);
-    if (spec.infoSize != 12) body.push_back(0);
+    if (layout.infoSize != 12) body.push_back(0);
   }
-  body.insert(body.end(), spec.gap.begin(), spec.gap.end());
+  body.insert(body.end(), layout.gap.begin(), layout.gap.end());
   const std::uint32_t pixelStart = 14 + static_cast<std::uint32_t>(body.size());
   Bytes out = {'B', 'M'};
-  PutU32(out, pixelStart + static_cast<std::uint32_t>(spec.pixels.size()));
+  PutU32(out, pixelStart + static_cast<std::uint32_t>(layout.pixels.size()));
   PutU32(out, 0);
-  PutU32(out, spec.offBits.value_or(pixelStart));
+  PutU32(out, layout.offBits.value_or(pixelStart));
   out.insert(out.end(), body.begin(), body.end());
-  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
   return out;
 }
 

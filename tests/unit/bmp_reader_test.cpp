@@ -21,7 +21,7 @@
 
 namespace {
 
-using bmp_test::BmpSpec;
+using bmp_test::BmpLayout;
 using bmp_test::Build;
 using bmp_test::Bytes;
 using bmp_test::Colour;
@@ -73,7 +73,7 @@ class BmpHeaderLength : public testing::TestWithParam<std::uint32_t> {};
 TEST_P(BmpHeaderLength, GivesTheSamePictures) {
   const std::uint32_t infoSize = GetParam();
   const std::vector<Bytes> indexRows = {{0, 1, 2}, {2, 2, 1}};
-  BmpSpec indexed;
+  BmpLayout indexed;
   indexed.infoSize = infoSize;
   indexed.width = 3;
   indexed.height = 2;
@@ -94,7 +94,7 @@ TEST_P(BmpHeaderLength, GivesTheSamePictures) {
   EXPECT_EQ(PaletteOf(bitmap), expected);
 
   const std::vector<Bytes> colourRows = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}};
-  BmpSpec trueColour;
+  BmpLayout trueColour;
   trueColour.infoSize = infoSize;
   trueColour.width = 3;
   trueColour.height = 2;
@@ -125,14 +125,14 @@ class BmpBitCount : public testing::TestWithParam<std::tuple<DepthCase, bool>> {
 
 TEST_P(BmpBitCount, RowsLandTopFirstInTheFilesOwnLayout) {
   const auto& [c, topDown] = GetParam();
-  BmpSpec spec;
-  spec.width = c.width;
-  spec.height = topDown ? -3 : 3;
-  spec.bitCount = c.bitCount;
-  spec.colours = c.colours;
-  spec.pixels = Rows(c.rows, topDown);
+  BmpLayout layout;
+  layout.width = c.width;
+  layout.height = topDown ? -3 : 3;
+  layout.bitCount = c.bitCount;
+  layout.colours = c.colours;
+  layout.pixels = Rows(c.rows, topDown);
   TBitmap bitmap;
-  Load(bitmap, Build(spec));
+  Load(bitmap, Build(layout));
   EXPECT_EQ(bitmap.Width(), c.width);
   EXPECT_EQ(bitmap.Height(), 3);
   EXPECT_EQ(bitmap.PixelFormat(), c.format);
@@ -175,17 +175,17 @@ class BmpBitFields : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(BmpBitFields, MasksPlaceTheChannels) {
   const MaskCase& c = GetParam();
-  BmpSpec spec;
-  spec.infoSize = c.infoSize;
-  spec.width = 1;
-  spec.height = -2;
-  spec.bitCount = c.bitCount;
-  spec.compression = 3;
-  spec.masks = c.masks;
+  BmpLayout layout;
+  layout.infoSize = c.infoSize;
+  layout.width = 1;
+  layout.height = -2;
+  layout.bitCount = c.bitCount;
+  layout.compression = 3;
+  layout.masks = c.masks;
   Bytes zero(c.pixel.size(), 0);
-  spec.pixels = Rows({c.pixel, zero}, true);
+  layout.pixels = Rows({c.pixel, zero}, true);
   TBitmap bitmap;
-  Load(bitmap, Build(spec));
+  Load(bitmap, Build(layout));
   EXPECT_EQ(bitmap.PixelFormat(), c.format);
   const Bytes top = Row(bitmap, 0);
   EXPECT_EQ(Bytes(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected);
@@ -224,18 +224,18 @@ class BmpRunLength : public testing::TestWithParam<RunLengthCase> {};
 
 TEST_P(BmpRunLength, ExpandsWithinTheImage) {
   const RunLengthCase& c = GetParam();
-  BmpSpec spec;
-  spec.infoSize = 124;
-  spec.width = c.width;
-  spec.height = c.height;
-  spec.bitCount = c.bitCount;
-  spec.compression = c.bitCount == 8 ? 1 : 2;
-  spec.colours = Greys(c.bitCount == 8 ? 256 : 16);
-  spec.pixels = c.data;
+  BmpLayout layout;
+  layout.infoSize = 124;
+  layout.width = c.width;
+  layout.height = c.height;
+  layout.bitCount = c.bitCount;
+  layout.compression = c.bitCount == 8 ? 1 : 2;
+  layout.colours = Greys(c.bitCount == 8 ? 256 : 16);
+  layout.pixels = c.data;
   TBitmap bitmap;
-  Load(bitmap, Build(spec));
+  Load(bitmap, Build(layout));
   EXPECT_EQ(bitmap.PixelFormat(), c.bitCount == 8 ? rtl::pf8bit : rtl::pf4bit);
-  EXPECT_EQ(PaletteOf(bitmap), spec.colours);
+  EXPECT_EQ(PaletteOf(bitmap), layout.colours);
   EXPECT_EQ(RowsOf(bitmap), c.rows);
 }
 
@@ -269,79 +269,79 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RunLengthCase>& info) { return std::string(info.param.name); });
 
 TEST(BmpColourTable, AShortTableIsThePalette) {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.bitCount = 8;
-  spec.clrUsed = 3;
-  spec.colours = kThreeColours;
-  spec.pixels = Rows({{2, 1}});
+  BmpLayout layout;
+  layout.width = 2;
+  layout.bitCount = 8;
+  layout.clrUsed = 3;
+  layout.colours = kThreeColours;
+  layout.pixels = Rows({{2, 1}});
   TBitmap bitmap;
-  Load(bitmap, Build(spec));
+  Load(bitmap, Build(layout));
   EXPECT_EQ(PaletteOf(bitmap), kThreeColours);
   EXPECT_EQ(Row(bitmap, 0), (Bytes{2, 1, 0, 0}));
 }
 
 TEST(BmpColourTable, ATableRunningIntoThePixelsIsCutWhereThePixelsStart) {
   // A 4-bit header that implies 16 colours, with only two before the pixel data.
-  BmpSpec spec;
-  spec.width = 2;
-  spec.bitCount = 4;
-  spec.colours = {{1, 2, 3}, {4, 5, 6}};
-  spec.pixels = Rows({{0x10}});
+  BmpLayout layout;
+  layout.width = 2;
+  layout.bitCount = 4;
+  layout.colours = {{1, 2, 3}, {4, 5, 6}};
+  layout.pixels = Rows({{0x10}});
   TBitmap bitmap;
-  Load(bitmap, Build(spec));
-  EXPECT_EQ(PaletteOf(bitmap), spec.colours);
+  Load(bitmap, Build(layout));
+  EXPECT_EQ(PaletteOf(bitmap), layout.colours);
   EXPECT_EQ(Row(bitmap, 0), (Bytes{0x10, 0, 0, 0}));
 }
 
 TEST(BmpPixelOffset, BytesBeforeThePixelsAreSkippedAndAnOffsetInsideTheHeadersIsIgnored) {
-  BmpSpec spec;
-  spec.width = 1;
-  spec.pixels = Rows({{7, 8, 9}});
-  spec.gap = Bytes(70, 0xCC);
+  BmpLayout layout;
+  layout.width = 1;
+  layout.pixels = Rows({{7, 8, 9}});
+  layout.gap = Bytes(70, 0xCC);
   TBitmap bitmap;
-  Load(bitmap, Build(spec));
+  Load(bitmap, Build(layout));
   EXPECT_EQ(Row(bitmap, 0), (Bytes{7, 8, 9, 0}));
 
-  spec.gap.clear();
-  spec.offBits = 0;
-  Load(bitmap, Build(spec));
+  layout.gap.clear();
+  layout.offBits = 0;
+  Load(bitmap, Build(layout));
   EXPECT_EQ(Row(bitmap, 0), (Bytes{7, 8, 9, 0}));
 }
 
 TEST(BmpStream, ReadsOneFileFromTheCurrentPositionAndStopsAfterIt) {
-  BmpSpec rows;
+  BmpLayout rows;
   rows.width = 1;
   rows.pixels = Rows({{7, 8, 9}});
-  BmpSpec runs;
+  BmpLayout runs;
   runs.width = 2;
   runs.bitCount = 8;
   runs.compression = 1;
   runs.colours = Greys(256);
   runs.pixels = {2, 5, 0, 1};
-  for (const BmpSpec& spec : {rows, runs}) {
-    const Bytes file = Build(spec);
+  for (const BmpLayout& layout : {rows, runs}) {
+    const Bytes file = Build(layout);
     Bytes bytes(5, 0xAB);
     bytes.insert(bytes.end(), file.begin(), file.end());
     bytes.insert(bytes.end(), 9, 0xCD);
     ReadOnlyStream stream(bytes, 5);
     TBitmap bitmap;
     bitmap.LoadFromStream(stream);
-    EXPECT_EQ(bitmap.Width(), spec.width);
+    EXPECT_EQ(bitmap.Width(), layout.width);
     EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(5 + file.size()));
   }
 }
 
 TEST(BmpStream, ReadsInOrderAndTheInfoHeaderInOneRead) {
-  BmpSpec spec;
-  spec.infoSize = 124;
-  spec.width = 2;
-  spec.bitCount = 8;
-  spec.clrUsed = 3;
-  spec.colours = kThreeColours;
-  spec.gap = Bytes(10, 0);
-  spec.pixels = Rows({{1, 2}});
-  ReadOnlyStream stream(Build(spec));
+  BmpLayout layout;
+  layout.infoSize = 124;
+  layout.width = 2;
+  layout.bitCount = 8;
+  layout.clrUsed = 3;
+  layout.colours = kThreeColours;
+  layout.gap = Bytes(10, 0);
+  layout.pixels = Rows({{1, 2}});
+  ReadOnlyStream stream(Build(layout));
   TBitmap bitmap;
   bitmap.LoadFromStream(stream);
   ASSERT_GE(stream.reads.size(), 6u);
@@ -353,11 +353,11 @@ TEST(BmpStream, ReadsInOrderAndTheInfoHeaderInOneRead) {
 
 TEST(BmpStream, NothingLeftGivesAnEmptyBitmap) {
   TBitmap bitmap;
-  BmpSpec spec;
-  spec.bitCount = 8;
-  spec.colours = kThreeColours;
-  spec.pixels = Rows({{1}});
-  Load(bitmap, Build(spec));
+  BmpLayout layout;
+  layout.bitCount = 8;
+  layout.colours = kThreeColours;
+  layout.pixels = Rows({{1}});
+  Load(bitmap, Build(layout));
   ASSERT_NE(bitmap.Palette(), 0);
 
   Load(bitmap, {});
@@ -381,19 +381,19 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-BmpSpec Small24() {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.pixels = Rows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
-  return spec;
+BmpLayout Small24() {
+  BmpLayout layout;
+  layout.width = 2;
+  layout.height = 2;
+  layout.pixels = Rows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
+  return layout;
 }
 
 template <class Change>
 Bytes Changed(Change change) {
-  BmpSpec spec = Small24();
-  change(spec);
-  return Build(spec);
+  BmpLayout layout = Small24();
+  change(layout);
+  return Build(layout);
 }
 
 Bytes WithU32At(Bytes file, std::size_t at, std::uint32_t value) {
@@ -414,32 +414,32 @@ std::vector<FailureCase> FailureCases() {
       {"NotStartingBM", notBm, Failure::Invalid},
       {"OneByte", {'B'}, Failure::Invalid},
       {"FileHeaderCutShort", {'B', 'M', 0, 0}, Failure::ReadError},
-      {"ZeroWidth", Changed([](BmpSpec& s) { s.width = 0; }), Failure::Invalid},
-      {"NegativeWidth", Changed([](BmpSpec& s) { s.width = -2; }), Failure::Invalid},
-      {"ZeroHeight", Changed([](BmpSpec& s) { s.height = 0; }), Failure::Invalid},
-      {"LowestHeight", Changed([](BmpSpec& s) { s.height = std::numeric_limits<std::int32_t>::min(); }), Failure::Invalid},
-      {"ZeroBitCount", Changed([](BmpSpec& s) { s.bitCount = 0; }), Failure::Invalid},
-      {"TwoBitCount", Changed([](BmpSpec& s) { s.bitCount = 2; }), Failure::Invalid},
-      {"SixtyFourBitCount", Changed([](BmpSpec& s) { s.bitCount = 64; }), Failure::Invalid},
-      {"TableOf257", Changed([](BmpSpec& s) { s.bitCount = 8, s.clrUsed = 257; }), Failure::Invalid},
-      {"EightBitRunLengthOnFourBits", Changed([](BmpSpec& s) { s.bitCount = 4, s.compression = 1; }), Failure::Invalid},
-      {"FourBitRunLengthOnEightBits", Changed([](BmpSpec& s) { s.bitCount = 8, s.compression = 2; }), Failure::Invalid},
-      {"BitFieldsOnTwentyFourBits", Changed([](BmpSpec& s) { s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF}; }), Failure::Invalid},
-      {"EmbeddedJpeg", Changed([](BmpSpec& s) { s.compression = 4; }), Failure::Invalid},
-      {"SplitMask", Changed([](BmpSpec& s) { s.bitCount = 32, s.compression = 3, s.masks = {0xF0F000, 0xFF00, 0xFF}; }), Failure::Invalid},
-      {"MaskPastSixteenBits", Changed([](BmpSpec& s) { s.bitCount = 16, s.compression = 3, s.masks = {0x1F000, 0x7E0, 0x1F}; }), Failure::Invalid},
+      {"ZeroWidth", Changed([](BmpLayout& s) { s.width = 0; }), Failure::Invalid},
+      {"NegativeWidth", Changed([](BmpLayout& s) { s.width = -2; }), Failure::Invalid},
+      {"ZeroHeight", Changed([](BmpLayout& s) { s.height = 0; }), Failure::Invalid},
+      {"LowestHeight", Changed([](BmpLayout& s) { s.height = std::numeric_limits<std::int32_t>::min(); }), Failure::Invalid},
+      {"ZeroBitCount", Changed([](BmpLayout& s) { s.bitCount = 0; }), Failure::Invalid},
+      {"TwoBitCount", Changed([](BmpLayout& s) { s.bitCount = 2; }), Failure::Invalid},
+      {"SixtyFourBitCount", Changed([](BmpLayout& s) { s.bitCount = 64; }), Failure::Invalid},
+      {"TableOf257", Changed([](BmpLayout& s) { s.bitCount = 8, s.clrUsed = 257; }), Failure::Invalid},
+      {"EightBitRunLengthOnFourBits", Changed([](BmpLayout& s) { s.bitCount = 4, s.compression = 1; }), Failure::Invalid},
+      {"FourBitRunLengthOnEightBits", Changed([](BmpLayout& s) { s.bitCount = 8, s.compression = 2; }), Failure::Invalid},
+      {"BitFieldsOnTwentyFourBits", Changed([](BmpLayout& s) { s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF}; }), Failure::Invalid},
+      {"EmbeddedJpeg", Changed([](BmpLayout& s) { s.compression = 4; }), Failure::Invalid},
+      {"SplitMask", Changed([](BmpLayout& s) { s.bitCount = 32, s.compression = 3, s.masks = {0xF0F000, 0xFF00, 0xFF}; }), Failure::Invalid},
+      {"MaskPastSixteenBits", Changed([](BmpLayout& s) { s.bitCount = 16, s.compression = 3, s.masks = {0x1F000, 0x7E0, 0x1F}; }), Failure::Invalid},
       {"HeaderLength20", WithU32At(good, 14, 20), Failure::Invalid},
       {"HeaderLength2000", WithU32At(good, 14, 2000), Failure::Invalid},
-      {"HeaderLongerThanTheStream", Truncated(Changed([](BmpSpec& s) { s.infoSize = 124, s.pixels.clear(); }), 10), Failure::Invalid},
-      {"ImagePast2GiB", Changed([](BmpSpec& s) { s.width = 0x7FFFFFFF, s.height = 0x7FFFFFFF, s.bitCount = 32; }), Failure::Invalid},
+      {"HeaderLongerThanTheStream", Truncated(Changed([](BmpLayout& s) { s.infoSize = 124, s.pixels.clear(); }), 10), Failure::Invalid},
+      {"ImagePast2GiB", Changed([](BmpLayout& s) { s.width = 0x7FFFFFFF, s.height = 0x7FFFFFFF, s.bitCount = 32; }), Failure::Invalid},
       // 16-bit 4-4-4 pixels that fit, but not once widened to 24 bits.
-      {"WidenedImagePast2GiB", Changed([](BmpSpec& s) { s.width = 30000, s.height = 30000, s.bitCount = 16, s.compression = 3, s.masks = {0xF00, 0xF0, 0xF}; }), Failure::Invalid},
-      {"RunLengthImageFarBeyondItsData", Changed([](BmpSpec& s) { s.width = 40000, s.height = 40000, s.bitCount = 8, s.compression = 1, s.pixels = {0, 1}; }), Failure::Invalid},
+      {"WidenedImagePast2GiB", Changed([](BmpLayout& s) { s.width = 30000, s.height = 30000, s.bitCount = 16, s.compression = 3, s.masks = {0xF00, 0xF0, 0xF}; }), Failure::Invalid},
+      {"RunLengthImageFarBeyondItsData", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8, s.compression = 1, s.pixels = {0, 1}; }), Failure::Invalid},
       {"PixelBytesMissing", Truncated(good, 3), Failure::ReadError},
-      {"HugeImageOnATinyStream", Changed([](BmpSpec& s) { s.width = 40000, s.height = 40000, s.bitCount = 8; }), Failure::ReadError},
-      {"MasksMissing", Truncated(Changed([](BmpSpec& s) { s.bitCount = 16, s.compression = 3, s.masks = {0xF800, 0x7E0, 0x1F}, s.pixels.clear(); }), 4), Failure::ReadError},
-      {"ColourTableMissing", Truncated(Changed([](BmpSpec& s) { s.bitCount = 8, s.clrUsed = 4, s.colours = kThreeColours, s.pixels.clear(); }), 1), Failure::ReadError},
-      {"PixelOffsetPastTheEnd", Changed([](BmpSpec& s) { s.offBits = 0xFFFFFFF0; }), Failure::ReadError},
+      {"HugeImageOnATinyStream", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8; }), Failure::ReadError},
+      {"MasksMissing", Truncated(Changed([](BmpLayout& s) { s.bitCount = 16, s.compression = 3, s.masks = {0xF800, 0x7E0, 0x1F}, s.pixels.clear(); }), 4), Failure::ReadError},
+      {"ColourTableMissing", Truncated(Changed([](BmpLayout& s) { s.bitCount = 8, s.clrUsed = 4, s.colours = kThreeColours, s.pixels.clear(); }), 1), Failure::ReadError},
+      {"PixelOffsetPastTheEnd", Changed([](BmpLayout& s) { s.offBits = 0xFFFFFFF0; }), Failure::ReadError},
   };
 }
 

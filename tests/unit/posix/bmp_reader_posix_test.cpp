@@ -19,22 +19,22 @@
 
 namespace {
 
-using bmp_test::BmpSpec;
+using bmp_test::BmpLayout;
 using bmp_test::Build;
 using bmp_test::Bytes;
 using bmp_test::ReadOnlyStream;
 using bmp_test::Rows;
 using rtl::TBitmap;
 
-BmpSpec EightBitWithPalette() {
-  BmpSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.bitCount = 8;
-  spec.clrUsed = 2;
-  spec.colours = {{1, 2, 3}, {4, 5, 6}};
-  spec.pixels = Rows({{0, 1}, {1, 0}});
-  return spec;
+BmpLayout EightBitWithPalette() {
+  BmpLayout layout;
+  layout.width = 2;
+  layout.height = 2;
+  layout.bitCount = 8;
+  layout.clrUsed = 2;
+  layout.colours = {{1, 2, 3}, {4, 5, 6}};
+  layout.pixels = Rows({{0, 1}, {1, 0}});
+  return layout;
 }
 
 TEST(BmpReaderPalette, EveryPaletteMadeIsReleasedOnceWhateverHappens) {
