@@ -12,7 +12,7 @@ void TJvPcx::LoadFromStream(rtl::TStream& stream) {
   if (ReadPcx(stream, *this)) Changed();
 }
 
-void TJvPcx::SaveToStream(rtl::TStream& stream) const { WritePcx(*this, stream); }
+void TJvPcx::SaveToStream(rtl::TStream& stream) { WritePcx(*this, stream); }
 
 void RegisterPcxFormat() {
   rtl::RegisterPictureFormat("pcx", "PCX Image", [] { return std::make_unique<TJvPcx>(); });

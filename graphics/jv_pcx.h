@@ -11,9 +11,9 @@ class TJvPcx : public rtl::TBitmap {
   // Replaces the size, format, palette and pixels with those of the PCX file at the stream's
   // position; raises EPcxError for a file it cannot read.
   void LoadFromStream(rtl::TStream& stream) override;
-  // Appends a PCX file of the bitmap. Layouts other than 1, 4, 8 and 24 bits per pixel are
-  // written as 24-bit colour.
-  void SaveToStream(rtl::TStream& stream) const override;
+  // Appends a PCX file of the bitmap. A bitmap of another layout than 1, 4, 8 or 24 bits per
+  // pixel is converted to 24 bits first and keeps that layout.
+  void SaveToStream(rtl::TStream& stream) override;
 };
 
 // Makes the picture-format registry create a TJvPcx for ".pcx" files.

@@ -9,8 +9,6 @@
 #include "rtl/bitmap.h"
 #include "rtl/graphic_error.h"
 #include "rtl/memory_stream.h"
-#include "rtl/palette.h"
-#include "rtl/pixel_conversion.h"
 
 namespace graphics {
 namespace {
@@ -19,7 +17,7 @@ constexpr std::uint8_t kPaletteBlockMarker = 12;
 constexpr std::int64_t kLargestPcxSide = 0x10000;
 
 struct Layout {
-  rtl::TPixelFormat format;  // the bitmap's own, or 24 bits for every true-colour layout
+  rtl::TPixelFormat format;
   std::uint8_t bitsPerPixel;
   std::uint8_t planes;
   std::int32_t dataBytes;  // bytes of each plane that the row fills
@@ -34,6 +32,10 @@ Layout LayoutOf(const rtl::TBitmap& bitmap) {
     case rtl::pf8bit: return {rtl::pf8bit, 8, 1, width};
     default: return {rtl::pf24bit, 8, 3, width};
   }
+}
+
+bool IsPcxLayout(rtl::TPixelFormat format) {
+  return format == rtl::pf1bit || format == rtl::pf4bit || format == rtl::pf8bit || format == rtl::pf24bit;
 }
 
 std::int32_t EvenLength(std::int32_t length) { return length % 2 == 0 ? length : length + 1; }
@@ -75,39 +77,25 @@ void PlanesFromColours(const std::uint8_t* row, std::int32_t width, std::int32_t
 class ScanLineBuilder {
  public:
   ScanLineBuilder(const rtl::TBitmap& bitmap, const Layout& layout, std::int32_t bytesPerLine)
-      : bitmap_(bitmap),
-        layout_(layout),
-        bytesPerLine_(bytesPerLine),
-        line_(static_cast<std::size_t>(bytesPerLine) * layout.planes),
-        palette_(rtl::PaletteEntriesOf(bitmap.Palette())) {
-    if (layout.format != bitmap.PixelFormat()) converted_.resize(static_cast<std::size_t>(bitmap.Width()) * 3);
-  }
+      : bitmap_(bitmap), layout_(layout), bytesPerLine_(bytesPerLine),
+        line_(static_cast<std::size_t>(bytesPerLine) * layout.planes) {}
 
   const std::vector<std::uint8_t>& Build(std::int32_t y) {
     std::memset(line_.data(), 0, line_.size());
     const std::uint8_t* row = bitmap_.ScanLine(y);
     switch (layout_.format) {
       case rtl::pf4bit: PlanesFromNibbles(row, bitmap_.Width(), bytesPerLine_, line_.data()); break;
-      case rtl::pf24bit: PlanesFromColours(TrueColourRow(row), bitmap_.Width(), bytesPerLine_, line_.data()); break;
+      case rtl::pf24bit: PlanesFromColours(row, bitmap_.Width(), bytesPerLine_, line_.data()); break;
       default: std::memcpy(line_.data(), row, static_cast<std::size_t>(layout_.dataBytes)); break;
     }
     return line_;
   }
 
  private:
-  // Other true-colour layouts are written as 24-bit colour; the bitmap itself stays as it is.
-  const std::uint8_t* TrueColourRow(const std::uint8_t* row) {
-    if (converted_.empty()) return row;
-    rtl::ConvertRow(row, bitmap_.PixelFormat(), converted_.data(), rtl::pf24bit, bitmap_.Width(), palette_);
-    return converted_.data();
-  }
-
   const rtl::TBitmap& bitmap_;
   Layout layout_;
   std::int32_t bytesPerLine_;
   std::vector<std::uint8_t> line_;
-  std::vector<os::PaletteEntry> palette_;
-  std::vector<std::uint8_t> converted_;
 };
 
 void WritePaletteBlock(const rtl::TBitmap& bitmap, rtl::TStream& stream) {
@@ -119,12 +107,13 @@ void WritePaletteBlock(const rtl::TBitmap& bitmap, rtl::TStream& stream) {
 
 }  // namespace
 
-void WritePcx(const rtl::TBitmap& bitmap, rtl::TStream& stream) {
+void WritePcx(rtl::TBitmap& bitmap, rtl::TStream& stream) {
   const Layout layout = LayoutOf(bitmap);
   const std::int32_t bytesPerLine = EvenLength(layout.dataBytes);
   if (bytesPerLine > 0xFFFF || bitmap.Width() > kLargestPcxSide || bitmap.Height() > kLargestPcxSide) {
     rtl::Raise<rtl::EInvalidGraphicOperation>("Bitmap is too large for a PCX file");
   }
+  if (!IsPcxLayout(bitmap.PixelFormat())) bitmap.SetPixelFormat(rtl::pf24bit);
   const auto header = SerializePcxHeader(HeaderFor(bitmap, layout, bytesPerLine));
   stream.WriteBuffer(header.data(), kPcxHeaderBytes);
 

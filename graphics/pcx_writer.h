@@ -1,7 +1,8 @@
 #pragma once
 // Writes a bitmap as a PCX file: 1-bit bitmaps in one plane, 4-bit ones in four planes of
 // bits, 8-bit ones with the 256-colour palette block and every other format as 24-bit colour
-// in three planes. Each scan line is run-length encoded on its own.
+// in three planes, after the bitmap itself is converted to 24 bits. Each scan line is
+// run-length encoded on its own.
 
 namespace rtl {
 class TBitmap;
@@ -13,6 +14,6 @@ namespace graphics {
 // Appends a complete PCX file for the bitmap. A bitmap whose scan line or size a PCX header
 // cannot state (more than 65535 bytes per line, more than 65536 rows) raises
 // EInvalidGraphicOperation before anything is written.
-void WritePcx(const rtl::TBitmap& bitmap, rtl::TStream& stream);
+void WritePcx(rtl::TBitmap& bitmap, rtl::TStream& stream);
 
 }  // namespace graphics

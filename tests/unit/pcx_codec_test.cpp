@@ -57,7 +57,7 @@ void Load(graphics::TJvPcx& bitmap, const Bytes& file) {
   bitmap.LoadFromStream(stream);
 }
 
-Bytes Save(const rtl::TBitmap& bitmap) {
+Bytes Save(rtl::TBitmap& bitmap) {
   rtl::TMemoryStream stream;
   bitmap.SaveToStream(stream);
   return Contents(stream);
@@ -267,6 +267,7 @@ TEST(PcxWriter, TrueColourLayoutsBecomeThreePlanesOfRedGreenBlue) {
   EXPECT_EQ((Bytes{file[3], file[65]}), (Bytes{8, 3}));
   EXPECT_EQ(Bytes(file.begin() + 16, file.begin() + 64), Bytes(48, 0));
   EXPECT_EQ(Bytes(file.begin() + 128, file.end()), (Bytes{0x30, 0x60, 0x20, 0x50, 0x10, 0x40}));
+  EXPECT_EQ(bitmap.PixelFormat(), rtl::pf24bit);
 }
 
 TEST(PcxWriter, WhatItWritesReadsBackTheSame) {
