@@ -3,6 +3,7 @@
 
 #include "app/failure_report.h"
 #include "app/run.h"
+#include "graphics/jv_pcx.h"
 #include "os/os.h"
 #include "support/app_path.h"
 
@@ -11,7 +12,10 @@ int main(int argc, char** argv) {
   app::InstallOutOfMemoryHandler();
   try {
     support::InitAppPath();
-    return app::RunTool(std::vector<std::string>(argv + 1, argv + argc));
+    graphics::RegisterPcxFormat();
+    const int exitCode = app::RunTool(std::vector<std::string>(argv + 1, argv + argc));
+    graphics::UnregisterPcxFormat();
+    return exitCode;
   } catch (...) {
     return 0;
   }

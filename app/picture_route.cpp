@@ -1,17 +1,34 @@
 #include "app/picture_route.h"
 
+#include <memory>
+
 #include "graphics/bmp_file_reader.h"
 #include "rtl/bitmap.h"
+#include "rtl/picture_formats.h"
 #include "support/path.h"
 
 namespace app {
+namespace {
 
-void StoreBmpPicture(RouteContext& context) {
-  rtl::TBitmap bitmap;
-  graphics::LoadBmpFile(context.inputPath, bitmap);
+std::unique_ptr<rtl::TBitmap> DecodePicture(const std::string& inputPath) {
+  const std::string extension = support::PathExt(inputPath);
+  std::unique_ptr<rtl::TBitmap> bitmap = rtl::CreateBitmapForExtension(extension.empty() ? extension : extension.substr(1));
+  if (bitmap) {
+    rtl::LoadBitmapFromFile(*bitmap, inputPath);
+  } else {
+    bitmap = std::make_unique<rtl::TBitmap>();
+    graphics::LoadBmpFile(inputPath, *bitmap);
+  }
+  return bitmap;
+}
+
+}  // namespace
+
+void StorePicture(RouteContext& context) {
+  const std::unique_ptr<rtl::TBitmap> bitmap = DecodePicture(context.inputPath);
   const std::string entryName = support::ReplacePathExt(support::PathFileName(context.inputPath), ".pcx");
   BackUpBeforeStore(context, entryName);
-  context.archive.StoreBitmap(bitmap, entryName);
+  context.archive.StoreBitmap(*bitmap, entryName);
 }
 
 }  // namespace app

@@ -16,14 +16,7 @@ Route ChooseRoute(const std::string& inputPath) {
 
 void RunRoute(Route route, RouteContext& context) {
   switch (route) {
-    case Route::Picture:
-      // PCX pictures are stored unchanged until their codec exists.
-      if (support::SameTextAscii(support::PathExt(context.inputPath), ".bmp")) {
-        StoreBmpPicture(context);
-      } else {
-        StoreRawFile(context);
-      }
-      break;
+    case Route::Picture: StorePicture(context); break;
     // Object packages are stored unchanged until their unpacker exists.
     case Route::Object:
     case Route::Raw: StoreRawFile(context); break;

@@ -91,7 +91,7 @@ void TBitmap::SetPalette(os::PaletteHandle palette) {
 
 void TBitmap::LoadFromStream(TStream& stream) { ReadBmp(stream, *this); }
 
-void TBitmap::SaveToStream(TStream& stream) const { WriteBmp(*this, stream); }
+void TBitmap::SaveToStream(TStream& stream) { WriteBmp(*this, stream); }
 
 void TBitmap::Changed() {
   if (OnChange) OnChange(*this);

@@ -72,8 +72,9 @@ class TBitmap {
 
   // Reads one BMP file from the stream's current position (see rtl/bmp_reader.h).
   virtual void LoadFromStream(TStream& stream);
-  // Writes a BMP file in the bitmap's own pixel format.
-  virtual void SaveToStream(TStream& stream) const;
+  // Writes a BMP file in the bitmap's own pixel format. Not const: a file format that cannot
+  // hold the bitmap's format converts the bitmap before saving it.
+  virtual void SaveToStream(TStream& stream);
 
   // Called whenever the image changes: size, format, palette or row order.
   std::function<void(TBitmap&)> OnChange;

@@ -43,7 +43,7 @@ std::uint16_t U16At(const Bytes& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-Bytes Saved(const TBitmap& bitmap) {
+Bytes Saved(TBitmap& bitmap) {
   rtl::TMemoryStream stream;
   bitmap.SaveToStream(stream);
   return Bytes(stream.Memory(), stream.Memory() + stream.Size());

@@ -1,0 +1,19 @@
+#pragma once
+// A bitmap's palette as red, green, blue triples, the form PCX files keep colours in.
+
+#include <cstdint>
+
+namespace rtl {
+class TBitmap;
+}
+
+namespace graphics {
+
+// Hands the bitmap a palette of `count` colours from count triples and marks its palette as
+// modified. A palette the system refuses raises EOSError.
+void MakePcxPalette(rtl::TBitmap& bitmap, std::uint32_t count, const std::uint8_t* triples);
+
+// Fills count triples with the bitmap's first entries; zeros where it has none.
+void ReadPcxPalette(const rtl::TBitmap& bitmap, std::uint32_t count, std::uint8_t* triples);
+
+}  // namespace graphics

@@ -1,0 +1,55 @@
+#include "rtl/picture_formats.h"
+
+#include <algorithm>
+#include <map>
+
+#include "rtl/file_stream.h"
+
+namespace rtl {
+namespace {
+
+struct PictureFormat {
+  std::string description;
+  BitmapFactory factory;
+};
+
+std::string Key(std::string extension) {
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return extension;
+}
+
+std::map<std::string, PictureFormat>& Formats() {
+  static std::map<std::string, PictureFormat> formats;
+  return formats;
+}
+
+const PictureFormat* Find(const std::string& extension) {
+  const auto found = Formats().find(Key(extension));
+  return found == Formats().end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+void RegisterPictureFormat(const std::string& extension, const std::string& description, BitmapFactory factory) {
+  Formats()[Key(extension)] = PictureFormat{description, std::move(factory)};
+}
+
+void UnregisterPictureFormat(const std::string& extension) { Formats().erase(Key(extension)); }
+
+std::unique_ptr<TBitmap> CreateBitmapForExtension(const std::string& extension) {
+  const PictureFormat* format = Find(extension);
+  return format ? format->factory() : nullptr;
+}
+
+std::string PictureFormatDescription(const std::string& extension) {
+  const PictureFormat* format = Find(extension);
+  return format ? format->description : std::string();
+}
+
+void LoadBitmapFromFile(TBitmap& bitmap, const std::string& fileName) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  bitmap.LoadFromStream(stream);
+}
+
+}  // namespace rtl
