@@ -92,6 +92,22 @@ step "an at sign is taken off once" changes /Silent @@name.txt
 step "a missing input leaves the archive alone" keeps /Silent absent.txt
 step "a name too long leaves the archive alone" keeps /Silent a-name-far-too-long.txt
 
+# Pictures written by other programs go through the picture route; the second drop of a name
+# replaces the record and backs the old one up as a BMP file.
+fixtures=$root/tests/fixtures
+cp "$fixtures/bmp/netpbm_8bit.bmp" Tree.BMP
+step "an 8-bit BMP becomes a picture record" changes /Silent Tree.BMP
+cp "$fixtures/bmp/magick_v5_565.bmp" tree.bmp
+step "a 16-bit BMP replaces it, the old one backed up" changes /Silent tree.bmp
+cp "$fixtures/bmp/rle4_topdown.bmp" Run.bmp
+step "a top-down run-length BMP" changes /Silent Run.bmp
+cp "$fixtures/pcx/netpbm_16colour.pcx" Sky.PCX
+step "a 16-colour PCX" changes /Silent Sky.PCX
+cp "$fixtures/pcx/magick_256colour.pcx" sky.pcx
+step "a 256-colour PCX replaces it, the old one backed up" changes /Silent sky.pcx
+cp "$fixtures/pcx/odd_width.pcx" Odd.pcx
+step "a PCX that is refused leaves the archive alone" keeps /Silent Odd.pcx
+
 # An archive of one 8-bit and one 24-bit picture record (odd widths, so rows need padding in
 # BMP files), laid out by hand; both tools extract it to BMP files.
 python3 - "$work/pictures.lod" <<'PICTURES'
