@@ -1,6 +1,7 @@
 // The seam on POSIX systems: Win32 file semantics emulated on file descriptors. Sharing
-// rules become advisory locks (shared for readers, exclusive for writers that deny sharing),
-// so that two runs of the tool keep out of each other as they would on Windows.
+// rules become advisory locks: a whole-file lock other programs see (shared, or exclusive for
+// an open that shares nothing) and the exact share modes (share_modes.h), so that two runs of
+// the tool keep out of each other as they would on Windows.
 
 #include <fcntl.h>
 #include <limits.h>
@@ -22,6 +23,7 @@
 #include "os/posix/new_file.h"
 #include "os/posix/path_resolution.h"
 #include "os/posix/replace_file.h"
+#include "os/posix/share_modes.h"
 #include "os/posix/write_all.h"
 
 namespace os {
@@ -53,9 +55,9 @@ int Descriptor(Handle file) { return static_cast<int>(file); }
 
 int OpenFlags(std::uint32_t access, std::uint32_t disposition) {
   int flags = O_CLOEXEC;
-  const bool reads = (access & kGenericRead) != 0;
   const bool writes = (access & kGenericWrite) != 0;
-  flags |= (reads && writes) ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  // A writer opens for reading too: the lock that records its share mode needs read access.
+  flags |= writes ? O_RDWR : O_RDONLY;
   switch (disposition) {
     case kCreateNew: flags |= O_CREAT | O_EXCL; break;
     case kCreateAlways:
@@ -105,7 +107,7 @@ int RefusalOf(int fd) {
 // refused before it is opened, since opening one can act on it (a tape rewinds). The check
 // after the open is the one that counts; the open is non-blocking so that a FIFO put in
 // place meanwhile cannot stall it.
-int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
+int OpenLocked(const std::string& native, int flags, std::uint32_t access, std::uint32_t share) {
   struct stat before {};
   if (stat(native.c_str(), &before) == 0 && RefusalOfType(before.st_mode) == ENOTSUP) return Fail(ENOTSUP), -1;
   const int fd = open(native.c_str(), flags | O_NONBLOCK, 0666);
@@ -117,7 +119,9 @@ int OpenLocked(const std::string& native, int flags, std::uint32_t share) {
     return Fail(code), -1;
   }
   const int lock = (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  if (flock(fd, lock) != 0) {
+  const bool shared = flock(fd, lock) == 0 &&
+                      posix::ClaimShareMode(fd, (access & kGenericRead) != 0, (access & kGenericWrite) != 0, share);
+  if (!shared) {
     const int code = (errno == EWOULDBLOCK) ? EBUSY : errno;
     close(fd);
     return Fail(code), -1;
@@ -143,7 +147,7 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
     return Fail(EACCES), kInvalidHandle;
   }
   const int flags = OpenFlags(access, disposition);
-  const int fd = OpenLocked(native, flags, share);
+  const int fd = OpenLocked(native, flags, access, share);
   if (fd < 0) return kInvalidHandle;
   // Emptying waits for the lock, so a file in use is never truncated under its reader.
   if (disposition == kCreateAlways && ftruncate(fd, 0) != 0) {

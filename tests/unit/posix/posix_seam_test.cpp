@@ -115,7 +115,7 @@ struct LockCase {
 
 class LockEmulationTest : public testing::TestWithParam<LockCase> {};
 
-TEST_P(LockEmulationTest, SharingNoneLocksExclusivelyAnythingElseShared) {
+TEST_P(LockEmulationTest, AReaderIsRefusedWhereTheFirstOpenDeniesReading) {
   const LockCase& c = GetParam();
   TempFolder temp;
   const std::string path = temp.File("locked.bin");
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LockCase{os::kShareRead, os::kShareNone, false},
                     LockCase{os::kShareRead | os::kShareWrite, os::kShareNone, false},
                     LockCase{os::kShareRead, os::kShareRead, true},
-                    LockCase{os::kShareWrite, os::kShareRead | os::kShareWrite, true}));
+                    LockCase{os::kShareWrite, os::kShareRead | os::kShareWrite, false}));
 
 // Other programs see the emulated sharing as ordinary flock locks.
 TEST(LockEmulationTest, LocksAreVisibleToIndependentFlockUsers) {
