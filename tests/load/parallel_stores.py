@@ -14,6 +14,7 @@ other stray file is left in the folder.
 import argparse
 import concurrent.futures
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -26,7 +27,9 @@ ARCHIVE = TOOL_NAME + ".lod"
 # What the tool says when another process holds the archive: the POSIX seam's text for EBUSY.
 SHARING_FAILURE = "Device or resource busy"
 RUN_TIMEOUT_SECONDS = 60
-MOST_TRIES = 200
+# A file refused this long keeps its refusal as the result: the archive is held by a run that
+# never lets go.
+REFUSED_FOR_AT_MOST_SECONDS = 300
 
 
 def bmp_of(seed):
@@ -61,16 +64,19 @@ def inputs_of(worker, count):
 
 
 def store(folder, input_name, tries):
-    """Runs the tool until the store is not refused for sharing; returns its last message."""
-    for attempt in range(MOST_TRIES):
+    """Runs the tool until the store is not refused for sharing, backing off a random while
+    between runs; returns the last run's exit code and message."""
+    deadline = time.monotonic() + REFUSED_FOR_AT_MOST_SECONDS
+    attempt = 0
+    while True:
         tries.append(input_name)
         result = subprocess.run(["./" + TOOL_NAME, "/Silent", input_name], cwd=folder, capture_output=True,
                                 timeout=RUN_TIMEOUT_SECONDS)
         message = (result.stdout + result.stderr).decode(errors="replace").strip()
-        if result.returncode != 0 or SHARING_FAILURE not in message:
+        if result.returncode != 0 or SHARING_FAILURE not in message or time.monotonic() > deadline:
             return result.returncode, message
-        time.sleep(0.002 * (attempt % 10 + 1))
-    return result.returncode, message
+        attempt += 1
+        time.sleep(random.uniform(0.002, 0.01) * min(attempt, 8))
 
 
 def run_worker(folder, worker, count, tries):
