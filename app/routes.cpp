@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/object_route.h"
 #include "app/picture_route.h"
 #include "support/ascii.h"
 #include "support/file_io.h"
@@ -17,8 +18,7 @@ Route ChooseRoute(const std::string& inputPath) {
 void RunRoute(Route route, RouteContext& context) {
   switch (route) {
     case Route::Picture: StorePicture(context); break;
-    // Object packages are stored unchanged until their unpacker exists.
-    case Route::Object:
+    case Route::Object: StoreObjectPackage(context); break;
     case Route::Raw: StoreRawFile(context); break;
   }
 }

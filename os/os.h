@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace os {
 
@@ -95,6 +96,10 @@ std::string ErrorText(std::uint32_t code);
 
 // Code page.
 bool IsLeadByte(unsigned char byte);
+// Whether the texts are equal but for letter case, as the user's locale compares them (Win32
+// CompareStringA, user default locale, case ignored). Without such a locale the ASCII letters
+// A to Z alone are folded.
+bool SameTextInUserLocale(std::string_view a, std::string_view b);
 std::string AnsiToOemText(const std::string& text);  // same length as the input
 
 // Logical palettes, as GDI keeps them: a handle of 0 means failure, with the last error set.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "os/posix/ascii_case.h"
 #include "os/posix/new_file.h"
 #include "os/posix/path_resolution.h"
 #include "os/posix/replace_file.h"
@@ -291,6 +292,8 @@ void SetLastErrorCode(std::uint32_t code) { lastError = code; }
 std::string ErrorText(std::uint32_t code) { return std::strerror(static_cast<int>(code)); }
 
 bool IsLeadByte(unsigned char) { return false; }
+
+bool SameTextInUserLocale(std::string_view a, std::string_view b) { return posix::SameIgnoringAsciiCase(a, b); }
 
 std::string AnsiToOemText(const std::string& text) { return text; }
 

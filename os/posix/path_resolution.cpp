@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "os/posix/ascii_case.h"
+
 namespace os::posix {
 
 namespace {
@@ -15,13 +17,6 @@ namespace {
 bool Exists(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0;
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 // The smallest matching name, so that the choice does not depend on the folder's order.

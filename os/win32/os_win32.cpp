@@ -267,6 +267,12 @@ std::string ErrorText(std::uint32_t code) {
 
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
+bool SameTextInUserLocale(std::string_view a, std::string_view b) {
+  // Explicit lengths, so that a zero byte inside either text is compared, not taken as its end.
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
 std::string AnsiToOemText(const std::string& text) {
   std::string converted(text.size(), '\0');
   // The explicit length converts embedded NULs too, so the result stays byte for byte aligned.

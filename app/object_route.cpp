@@ -1,0 +1,75 @@
+#include "app/object_route.h"
+
+#include <algorithm>
+
+#include "lod/object_package.h"
+#include "os/os.h"
+#include "rtl/exception.h"
+#include "support/app_path.h"
+#include "support/ascii.h"
+#include "support/file_io.h"
+#include "support/path.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kBitmapArchiveName = "h3bitmap.lod";
+constexpr const char* kSpriteArchiveName = "h3sprite.lod";
+constexpr const char* kObjectListPath = "Tarnvale\\Objects\\Baleworth.txt";
+constexpr const char* kObjectListHeader = "Object String\tPos\tRandom\r\n1\r\n";
+
+// The name comes from the package, and each entry's backup is a file of the entry's name in
+// the backup folder. A folder delimiter would aim that backup at a folder that is not there, so
+// the replaced entry would be lost unsaved; a zero byte would end the stored entry name early,
+// so the store would replace an entry of another name.
+void RefuseNameThatIsNoFileName(const std::string& name) {
+  const bool unsafe = name.find_first_of(std::string("\\/") + os::kPathDelimiters) != std::string::npos ||
+                      std::any_of(name.begin(), name.end(), [](char c) {
+                        const auto byte = static_cast<unsigned char>(c);
+                        return byte < 0x20 || byte == 0x7F;
+                      });
+  if (unsafe) rtl::Raise<rtl::Exception>("The object package's name is not a plain file name; nothing was stored.");
+}
+
+void SwitchToSpriteArchive(lod::TLOD& archive) {
+  if (support::SameTextAscii(support::PathFileName(archive.FileName), kBitmapArchiveName)) {
+    SwitchArchive(archive, support::AppPath() + kSpriteArchiveName);
+  }
+}
+
+void BackUpAndStore(RouteContext& context, const support::TByteDynArray& data, const std::string& entryName) {
+  BackUpBeforeStore(context, entryName);
+  context.archive.Store(data, entryName);
+}
+
+void AddToObjectList(const std::string& line) {
+  const std::string path = support::AppPath() + kObjectListPath;
+  if (support::IsExistingFile(path)) {
+    support::AppendFileText(path, line);
+  } else {
+    support::WriteFileText(path, kObjectListHeader + line);
+  }
+}
+
+}  // namespace
+
+bool SwitchArchive(lod::TLOD& archive, const std::string& path) {
+  if (support::SameTextAscii(path, archive.FileName) || !support::IsExistingFile(path)) return false;
+  archive.FileName = path;
+  archive.Open();
+  return true;
+}
+
+void StoreObjectPackage(RouteContext& context) {
+  support::TByteDynArray package = support::ReadFileBytes(context.inputPath);
+  const lod::TObjectPackage object = lod::UnpackObjectPackage(package);
+  RefuseNameThatIsNoFileName(object.Name);
+  SwitchToSpriteArchive(context.archive);
+  BackUpAndStore(context, object.Def, object.Name + ".def");
+  BackUpAndStore(context, object.Mask, object.Name + ".msk");
+  BackUpAndStore(context, object.Mask, object.Name + ".msg");
+  AddToObjectList(object.Text);
+}
+
+}  // namespace app
