@@ -108,6 +108,23 @@ step "a 256-colour PCX replaces it, the old one backed up" changes /Silent sky.p
 cp "$fixtures/pcx/odd_width.pcx" Odd.pcx
 step "a PCX that is refused leaves the archive alone" keeps /Silent Odd.pcx
 
+# An object package: its sprite definition and mask become three entries, its line goes to
+# the object list file beside the executable.
+python3 - <<'PACKAGE'
+import struct, zlib
+name, members = b"Castle", [(b".def", b"DEF\0" + bytes(range(256)) * 40), (b".msk", bytes(6) + b"\xff" * 30),
+                            (b".txt", b"Castle\t0\t1\r\n")]
+out = b"\0".join(name + extension + zlib.compress(data, 6) for extension, data in members)
+out += struct.pack("<i", len(members[0][1])) + name + b".def" + struct.pack("<i", len(members[1][1])) + name + b".msk"
+open("Castle.obj", "wb").write(out + struct.pack("<i", len(members[2][1])))
+PACKAGE
+step "an object package" changes /Silent Castle.obj
+step "the same package again: same bytes, its entries backed up" keeps /Silent Castle.obj
+if ! cmp -s "$work/linux/Tarnvale/Objects/Baleworth.txt" "$work/windows/Tarnvale/Objects/Baleworth.txt"; then
+  echo "FAIL the object list files differ"
+  failed=$((failed + 1))
+fi
+
 # An archive of one 8-bit and one 24-bit picture record (odd widths, so rows need padding in
 # BMP files), laid out by hand; both tools extract it to BMP files.
 python3 - "$work/pictures.lod" <<'PICTURES'
