@@ -7,32 +7,21 @@ if(ZLIB_LIBRARIES MATCHES "\\.dll\\.a$|zlib1")
                       "the Windows build links libz.a statically (set ZLIB_USE_STATIC_LIBS).")
 endif()
 
-set(BALEWORTH_STATIC_LINK -static -static-libgcc -static-libstdc++)
+# Linked into the tools and, through baleworth_test_program, into every test program: tests run
+# under Wine straight from the build folder, so they need no runtime DLL either.
+add_library(baleworth_static_runtime INTERFACE)
+target_link_options(baleworth_static_runtime INTERFACE -static -static-libgcc -static-libstdc++)
+
 foreach(tool baleworth baleworth-lod)
   # The tools report through the console and message boxes; they are never GUI-subsystem apps.
   set_target_properties(${tool} PROPERTIES WIN32_EXECUTABLE OFF)
-  target_link_options(${tool} PRIVATE ${BALEWORTH_STATIC_LINK} -Wl,--subsystem,console)
+  target_link_libraries(${tool} PRIVATE baleworth_static_runtime)
+  target_link_options(${tool} PRIVATE -Wl,--subsystem,console)
 endforeach()
 
 if(BALEWORTH_TESTS)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
 endif()
-
-# Tests run under Wine straight from the build folder, so they are static too.
-function(baleworth_link_statically directory)
-  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE" AND NOT target MATCHES "^baleworth(-lod)?$")
-      target_link_options(${target} PRIVATE ${BALEWORTH_STATIC_LINK})
-    endif()
-  endforeach()
-  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
-  foreach(subdirectory IN LISTS subdirectories)
-    baleworth_link_statically(${subdirectory})
-  endforeach()
-endfunction()
-baleworth_link_statically(${PROJECT_SOURCE_DIR})
 
 # Release package: the two tools, stripped, and the help text, at the top of a zip.
 set(BALEWORTH_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)

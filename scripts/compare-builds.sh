@@ -5,6 +5,7 @@
 # extract the same archive of pictures, and their files must be the same too.
 #   scripts/compare-builds.sh [LINUX_BIN_DIR] [WINDOWS_BUILD_DIR]
 # (defaults: build/linux/bin, build/windows; the Windows tool runs under scripts/wine-run)
+# The random inputs come from a seed, printed first; COMPARE_BUILDS_SEED=N repeats a run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux_bin=${1:-$root/build/linux/bin}
@@ -14,6 +15,10 @@ for tool in "$linux_bin/baleworth" "$linux_bin/baleworth-lod" "$windows_bin/bale
   "$windows_bin/baleworth-lod.exe"; do
   [ -f "$tool" ] || { echo "compare-builds: $tool is not built" >&2; exit 1; }
 done
+
+seed=${COMPARE_BUILDS_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+[[ $seed =~ ^[0-9]+$ ]] || { echo "compare-builds: COMPARE_BUILDS_SEED must be a number, not '$seed'" >&2; exit 1; }
+echo "compare-builds: seed $seed (COMPARE_BUILDS_SEED=$seed repeats this run)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare-builds.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +34,8 @@ cd "$work/inputs" || exit 1
 
 # Inputs: compressible text, bytes zlib cannot shrink, one large file, odd names.
 for i in $(seq 1 200); do echo "line $i of a text that compresses well"; done >notes.txt
-head -c 65536 /dev/urandom >noise.bin
+python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(int(sys.argv[1])).randbytes(65536))' \
+  "$seed" >noise.bin || exit 1
 for i in $(seq 1 40000); do echo "row $i,$((i * 7 % 13)),$((i * 31 % 101))"; done >table.txt
 printf 'short\r\n' >Short.TXT
 printf 'at sign\n' >@name.txt

@@ -37,12 +37,17 @@ class ListingTest : public ToolFixture {
 };
 
 // Heading, one line an entry in table order with the values on disk, and the summary.
-class ListingEntriesTest : public ListingTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+struct ListingCase {
+  const char* name;
+  std::vector<std::string> entries;
+};
+
+class ListingEntriesTest : public ListingTest, public ::testing::WithParamInterface<ListingCase> {};
 
 TEST_P(ListingEntriesTest, ShowsEveryEntryAndTheFileSize) {
   Run({"/Silent", "missing.bin"});  // creates the archive empty
   unsigned seed = 1;
-  for (const std::string& name : GetParam()) {
+  for (const std::string& name : GetParam().entries) {
     Store(PutInput(name, name.ends_with(".txt") ? Bytes(300, 't') : RandomBytes(100, seed++)));
   }
   const ParsedArchive archive = ReadArchive();
@@ -65,8 +70,9 @@ TEST_P(ListingEntriesTest, ShowsEveryEntryAndTheFileSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, ListingEntriesTest,
-                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"Only.txt"},
-                                           std::vector<std::string>{"zebra.def", "Alpha.txt", "middle.pal"}));
+                         ::testing::Values(ListingCase{"Empty", {}}, ListingCase{"OneEntry", {"Only.txt"}},
+                                           ListingCase{"ThreeEntriesStoredUnsorted", {"zebra.def", "Alpha.txt", "middle.pal"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 void PutInt32(Bytes& bytes, std::size_t at, std::int32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));

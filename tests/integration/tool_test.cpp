@@ -47,24 +47,31 @@ void ExpectEmptyArchive(const std::string& path) {
 class ToolTest : public ToolFixture {};
 
 // Only switches, in any letter case, or an empty argument before the input: the help text.
-class ToolSilentHelpTest : public ToolFixture, public ::testing::WithParamInterface<std::vector<std::string>> {};
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+class ToolSilentHelpTest : public ToolFixture, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(ToolSilentHelpTest, WritesTheReadMeWithCrLfToStandardOutput) {
   PutInput("a.txt", ToBytes("would be stored"));
-  const ProcessResult result = Run(GetParam());
+  const ProcessResult result = Run(GetParam().arguments);
   EXPECT_EQ(result.standardOutput, Text(ReadAll(folder_.File("ReadMe.txt"))) + "\r\n");
   EXPECT_EQ(result.standardError, "");
   EXPECT_FALSE(fs::exists(Archive()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, ToolSilentHelpTest,
-                         ::testing::Values(std::vector<std::string>{"/silent"},
-                                           std::vector<std::string>{"/NoBackup", "/SILENT", "/overwritebackup"},
-                                           std::vector<std::string>{"/Silent", "", "a.txt"}));
+                         ::testing::Values(HelpCase{"SilentAlone", {"/silent"}},
+                                           HelpCase{"EverySwitch", {"/NoBackup", "/SILENT", "/overwritebackup"}},
+                                           HelpCase{"EmptyArgumentBeforeTheInput", {"/Silent", "", "a.txt"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One file stored raw: name without folders and in its own case, type from the extension,
 // data compressed only when longer than 16 bytes and then only when that is shorter.
 struct StoreCase {
+  const char* name;
   std::string fileName;
   Bytes data;
   std::int32_t type;
@@ -103,17 +110,18 @@ TEST_P(ToolStoreTest, StoresTheFileAsOneEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ToolStoreTest,
-    ::testing::Values(StoreCase{"Notes.TXT", ToBytes("short text"), 2, false},
-                      StoreCase{"Colours.pal", Repeated(768, 'c'), 96, true},
-                      StoreCase{"Edge.MsK", Repeated(16, 'm'), 79, false},  // 16 bytes stay raw
-                      StoreCase{"Edge17.msk", Repeated(17, 'm'), 79, true},
-                      StoreCase{"Talk.msg", Repeated(100, 'g'), 79, true},
-                      StoreCase{"Big.fnt", RandomBytes(300, 7), 80, false},  // zlib cannot shrink it
-                      StoreCase{"Hero.Def", WithPrefix({0x43, 0, 0, 0}, Repeated(60, 'd')), 0x43, true},
-                      StoreCase{"Tiny.def", Bytes{0x44, 0, 0}, 1, false},
-                      StoreCase{"Readme.text", ToBytes("5-char ext"), 1, false},
-                      StoreCase{"NoExtension", Bytes{}, 1, false},
-                      StoreCase{"FifteenChar.txt", ToBytes("15 is allowed"), 2, false}));
+    ::testing::Values(StoreCase{"ShortText", "Notes.TXT", ToBytes("short text"), 2, false},
+                      StoreCase{"Palette", "Colours.pal", Repeated(768, 'c'), 96, true},
+                      StoreCase{"SixteenBytesOfMask", "Edge.MsK", Repeated(16, 'm'), 79, false},  // 16 bytes stay raw
+                      StoreCase{"SeventeenBytesOfMask", "Edge17.msk", Repeated(17, 'm'), 79, true},
+                      StoreCase{"Message", "Talk.msg", Repeated(100, 'g'), 79, true},
+                      StoreCase{"RandomFont", "Big.fnt", RandomBytes(300, 7), 80, false},  // zlib cannot shrink it
+                      StoreCase{"Def", "Hero.Def", WithPrefix({0x43, 0, 0, 0}, Repeated(60, 'd')), 0x43, true},
+                      StoreCase{"DefTooShortForAType", "Tiny.def", Bytes{0x44, 0, 0}, 1, false},
+                      StoreCase{"FiveCharacterExtension", "Readme.text", ToBytes("5-char ext"), 1, false},
+                      StoreCase{"NoExtension", "NoExtension", Bytes{}, 1, false},
+                      StoreCase{"FifteenCharacterName", "FifteenChar.txt", ToBytes("15 is allowed"), 2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolTest, ArchiveIsNamedAfterTheExecutableCopy) {
   // Extension replaced when there is one, appended otherwise (the Windows copy carries .exe).
@@ -132,6 +140,7 @@ TEST_F(ToolTest, ArchiveIsNamedAfterTheExecutableCopy) {
 // Which argument becomes the input: switches are whole words in any ASCII case, the first
 // other argument is the input and later ones are ignored.
 struct ArgumentsCase {
+  const char* name;
   std::vector<std::string> arguments;
   std::vector<std::string> storedEntries;
 };
@@ -152,12 +161,13 @@ TEST_P(ToolArgumentsTest, StoresOnlyTheFirstInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ToolArgumentsTest,
-    ::testing::Values(ArgumentsCase{{"/sIlEnT", "a.txt"}, {"a.txt"}},
-                      ArgumentsCase{{"/SILENT", "/nobackup", "/OVERWRITEBACKUP", "a.txt"}, {"a.txt"}},
-                      ArgumentsCase{{"/Silent", "a.txt", "b.txt"}, {"a.txt"}},
-                      ArgumentsCase{{"a.txt", "b.txt", "/Silent"}, {"a.txt"}},
-                      ArgumentsCase{{"/Silent", "-Silent", "a.txt"}, {"-Silent"}},
-                      ArgumentsCase{{"/Silent", "b.txt", "", "a.txt"}, {"b.txt"}}));
+    ::testing::Values(ArgumentsCase{"MixedCaseSwitch", {"/sIlEnT", "a.txt"}, {"a.txt"}},
+                      ArgumentsCase{"EverySwitchUpperCase", {"/SILENT", "/nobackup", "/OVERWRITEBACKUP", "a.txt"}, {"a.txt"}},
+                      ArgumentsCase{"SecondInputIgnored", {"/Silent", "a.txt", "b.txt"}, {"a.txt"}},
+                      ArgumentsCase{"SwitchAfterTheInput", {"a.txt", "b.txt", "/Silent"}, {"a.txt"}},
+                      ArgumentsCase{"DashIsNoSwitch", {"/Silent", "-Silent", "a.txt"}, {"-Silent"}},
+                      ArgumentsCase{"EmptyArgumentAfterTheInput", {"/Silent", "b.txt", "", "a.txt"}, {"b.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolTest, SwitchLookalikesAreInputPaths) {
   PutInput("a.txt", ToBytes("a"));
@@ -171,6 +181,7 @@ TEST_F(ToolTest, SwitchLookalikesAreInputPaths) {
 
 // A leading "@" is removed once: "@@x" names the file "@x".
 struct AtCase {
+  const char* name;
   std::string argument;
   std::string existingFile;
   std::string storedEntry;  // empty: the file is missing
@@ -197,8 +208,11 @@ TEST_P(ToolAtPrefixTest, RemovesOneLeadingAt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefixes, ToolAtPrefixTest,
-                         ::testing::Values(AtCase{"@a.txt", "a.txt", "a.txt"}, AtCase{"@@a.txt", "@a.txt", "@a.txt"},
-                                           AtCase{"@@b.txt", "b.txt", ""}, AtCase{"@at.txt", "@at.txt", ""}));
+                         ::testing::Values(AtCase{"OneAtRemoved", "@a.txt", "a.txt", "a.txt"},
+                                           AtCase{"TwoAtsLeaveOne", "@@a.txt", "@a.txt", "@a.txt"},
+                                           AtCase{"OnlyOneAtRemoved", "@@b.txt", "b.txt", ""},
+                                           AtCase{"AtRemovedFromAnAtName", "@at.txt", "@at.txt", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolTest, MissingInputReportsTheOsErrorAfterCreatingTheArchive) {
   const ProcessResult result = Run({"/Silent", "missing.txt"});
@@ -223,10 +237,15 @@ TEST_F(ToolTest, NameOfSixteenCharactersIsRefusedAndTheArchiveKept) {
 }
 
 // A file in the archive's place that is not an archive is never touched.
-class ToolForeignFileTest : public ToolFixture, public ::testing::WithParamInterface<std::string> {};
+struct ForeignCase {
+  const char* name;
+  std::string content;
+};
+
+class ToolForeignFileTest : public ToolFixture, public ::testing::WithParamInterface<ForeignCase> {};
 
 TEST_P(ToolForeignFileTest, IsRefusedAndLeftUnchanged) {
-  const Bytes foreign = ToBytes(GetParam());
+  const Bytes foreign = ToBytes(GetParam().content);
   WriteAll(Archive(), foreign);
   PutInput("a.txt", ToBytes("a"));
   const ProcessResult result = Run({"/Silent", "a.txt"});
@@ -243,10 +262,11 @@ TEST_P(ToolForeignFileTest, IsRefusedAndLeftUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, ToolForeignFileTest,
-                         ::testing::Values(std::string("plain text, long enough for a header\n"),
-                                           std::string("LOX\0\xC8\0\0\0\0\0\0\0padding", 19),
-                                           std::string("lod\0\xC8\0\0\0\0\0\0\0", 12), std::string("LOD"),
-                                           std::string()));
+                         ::testing::Values(ForeignCase{"PlainText", "plain text, long enough for a header\n"},
+                                           ForeignCase{"WrongSignature", std::string("LOX\0\xC8\0\0\0\0\0\0\0padding", 19)},
+                                           ForeignCase{"LowerCaseSignature", std::string("lod\0\xC8\0\0\0\0\0\0\0", 12)},
+                                           ForeignCase{"SignatureAlone", "LOD"}, ForeignCase{"Empty", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Storing a name that is there already, in any letter case, replaces that entry; the name
 // takes the new case and the other entries keep their data wherever they are moved.
@@ -282,6 +302,7 @@ TEST_P(ToolReplaceTest, ReplacesTheEntryOfTheSameNameInAnyCase) {
 }
 
 // Smaller, equal and larger than the 200 bytes it replaces, and raw-sized.
-INSTANTIATE_TEST_SUITE_P(ReplacementSizes, ToolReplaceTest, ::testing::Values(10, 120, 200, 4000));
+INSTANTIATE_TEST_SUITE_P(ReplacementSizes, ToolReplaceTest, ::testing::Values(10, 120, 200, 4000),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
 
 }  // namespace

@@ -344,7 +344,8 @@ TEST_P(RowOrderSwitch, TurnsTheBlockAroundAndKeepsEveryRowsPixels) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, RowOrderSwitch, testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Heights, RowOrderSwitch, testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "Height" + std::to_string(info.param); });
 
 TEST(BitmapRowOrder, ResizingKeepsTheOrderAndTheOverlap) {
   TBitmap bitmap;
@@ -421,6 +422,7 @@ TEST_P(RowOrderSave, ATopDownBitmapSavesTheFileOfTheSamePictureBottomUp) {
   EXPECT_EQ(Bytes(file.end() - stride, file.end()), RowBytes(topDown, 0, stride));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RowOrderSave, testing::Values(rtl::pf1bit, rtl::pf8bit, rtl::pf24bit, rtl::pf32bit));
+INSTANTIATE_TEST_SUITE_P(Formats, RowOrderSave, testing::Values(rtl::pf1bit, rtl::pf8bit, rtl::pf24bit, rtl::pf32bit),
+                         [](const auto& info) { return std::to_string(rtl::BitsPerPixel(info.param)) + "bit"; });
 
 }  // namespace

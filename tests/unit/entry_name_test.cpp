@@ -15,6 +15,7 @@ lod::TLodEntry Named(const std::string& name) {
 int Sign(int value) { return (value > 0) - (value < 0); }
 
 struct OrderCase {
+  const char* name;
   std::string a;
   std::string b;
   int expected;  // sign of CompareEntryName(a, b)
@@ -29,14 +30,17 @@ TEST_P(CompareEntryNameTest, OrdersLowerCasedBytesUnsigned) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareEntryNameTest,
-    ::testing::Values(OrderCase{"a_b", "aab", -1},       // "_" sorts before letters
-                      OrderCase{"B", "a_", 1}, OrderCase{"B", "ba", -1},
-                      OrderCase{"Foo.DEF", "foo.def", 0},  // only A..Z fold
-                      OrderCase{"abc", "abc.txt", -1},     // a name sorts before its extensions
-                      OrderCase{"[", "a", -1}, OrderCase{"`", "A", -1},
-                      OrderCase{"\xC4", "z", 1},           // bytes from 128 up sort after ASCII
-                      OrderCase{"\xC4", "\xE4", -1},       // and are not folded
-                      OrderCase{"", "", 0}, OrderCase{"", "a", -1}));
+    ::testing::Values(OrderCase{"UnderscoreBeforeLetters", "a_b", "aab", -1},
+                      OrderCase{"UpperCaseFoldedAgainstUnderscore", "B", "a_", 1},
+                      OrderCase{"UpperCaseFoldedAgainstLetters", "B", "ba", -1},
+                      OrderCase{"EqualInAnyCase", "Foo.DEF", "foo.def", 0},  // only A..Z fold
+                      OrderCase{"NameBeforeItsExtensions", "abc", "abc.txt", -1},
+                      OrderCase{"BracketBeforeLetters", "[", "a", -1},
+                      OrderCase{"BacktickBeforeFoldedLetters", "`", "A", -1},
+                      OrderCase{"HighBytesAfterAscii", "\xC4", "z", 1},
+                      OrderCase{"HighBytesNotFolded", "\xC4", "\xE4", -1},
+                      OrderCase{"BothEmpty", "", "", 0}, OrderCase{"EmptyFirst", "", "a", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompareEntryNameTest, NeverReadsPastTheSixteenNameBytes) {
   lod::TLodEntry entry;

@@ -99,12 +99,13 @@ TEST_P(CompressionChoiceTest, PacksOnlyLongDataThatShrinks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompressionChoiceTest,
-    ::testing::Values(CompressionCase{"16 repeated bytes", Bytes(16, 'a'), false},
-                      CompressionCase{"17 repeated bytes", Bytes(17, 'a'), true},
-                      CompressionCase{"17 random bytes", RandomBytes(17), false},
-                      CompressionCase{"random kilobytes", RandomBytes(5000), false},
-                      CompressionCase{"empty", Bytes{}, false},
-                      CompressionCase{"a large text", Bytes(200000, 'z'), true}));
+    ::testing::Values(CompressionCase{"SixteenRepeatedBytes", Bytes(16, 'a'), false},
+                      CompressionCase{"SeventeenRepeatedBytes", Bytes(17, 'a'), true},
+                      CompressionCase{"SeventeenRandomBytes", RandomBytes(17), false},
+                      CompressionCase{"RandomKilobytes", RandomBytes(5000), false},
+                      CompressionCase{"Empty", Bytes{}, false},
+                      CompressionCase{"LargeText", Bytes(200000, 'z'), true}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LodTest, ReplacingByDataNoLongerKeepsTheOffsetAndTheFileLength) {
   Store("a.dat", RandomBytes(100, 1));
@@ -271,11 +272,12 @@ TEST_P(OpenRefusesTest, RefusesAndLeavesTheFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenRefusesTest,
-    ::testing::Values(BadArchiveCase{"an empty file", Bytes{}, false},
-                      BadArchiveCase{"a file shorter than the header", Bytes{'L', 'O', 'D', 0, 200}, false},
-                      BadArchiveCase{"a text file", Bytes(400000, 'T'), true},
-                      BadArchiveCase{"a negative count", Header(-1, 1000), false},
-                      BadArchiveCase{"a count beyond the file", Header(30, 92 + 29 * 32), false},
-                      BadArchiveCase{"a huge count", Header(0x7FFFFFFF, 1000), false}));
+    ::testing::Values(BadArchiveCase{"EmptyFile", Bytes{}, false},
+                      BadArchiveCase{"ShorterThanTheHeader", Bytes{'L', 'O', 'D', 0, 200}, false},
+                      BadArchiveCase{"TextFile", Bytes(400000, 'T'), true},
+                      BadArchiveCase{"NegativeCount", Header(-1, 1000), false},
+                      BadArchiveCase{"CountBeyondTheFile", Header(30, 92 + 29 * 32), false},
+                      BadArchiveCase{"HugeCount", Header(0x7FFFFFFF, 1000), false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -15,6 +15,7 @@ using support::ReplacePathExt;
 using support::StripTrailingSlash;
 
 struct SplitCase {
+  const char* name;
   std::string path;
   std::string folder;
   std::string fileName;
@@ -31,16 +32,18 @@ TEST_P(PathSplitTest, FolderAndFileNameSplitAtTheLastDelimiter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathSplitTest,
-                         testing::Values(SplitCase{"C:\\Games\\a.lod", "C:\\Games\\", "a.lod"},
-                                         SplitCase{"a.lod", "", "a.lod"},
-                                         SplitCase{"C:\\a\\b.txt", "C:\\a\\", "b.txt"},
-                                         SplitCase{"dir/b.txt", "dir/", "b.txt"},
-                                         SplitCase{"C:\\Games\\", "C:\\Games\\", ""},
-                                         SplitCase{"a/b\\c.d", "a/b\\", "c.d"},
-                                         SplitCase{"a\\b/c.d", "a\\b/", "c.d"},
-                                         SplitCase{"", "", ""}));
+                         testing::Values(SplitCase{"DriveAndFolder", "C:\\Games\\a.lod", "C:\\Games\\", "a.lod"},
+                                         SplitCase{"NameAlone", "a.lod", "", "a.lod"},
+                                         SplitCase{"TwoFolders", "C:\\a\\b.txt", "C:\\a\\", "b.txt"},
+                                         SplitCase{"ForwardSlash", "dir/b.txt", "dir/", "b.txt"},
+                                         SplitCase{"FolderAlone", "C:\\Games\\", "C:\\Games\\", ""},
+                                         SplitCase{"BackslashLast", "a/b\\c.d", "a/b\\", "c.d"},
+                                         SplitCase{"SlashLast", "a\\b/c.d", "a\\b/", "c.d"},
+                                         SplitCase{"Empty", "", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ExtCase {
+  const char* name;
   std::string path;
   std::string ext;
   std::string replaced;  // with ".pcx"
@@ -55,17 +58,18 @@ TEST_P(PathExtTest, ExtensionIsFromTheLastDotAfterTheLastDelimiter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathExtTest,
-                         testing::Values(ExtCase{"x.tar.gz", ".gz", "x.tar.pcx"},
-                                         ExtCase{"dir.d\\file", "", "dir.d\\file.pcx"},
-                                         ExtCase{"dir.d/file", "", "dir.d/file.pcx"},
-                                         ExtCase{"a.", ".", "a.pcx"},
-                                         ExtCase{".cfg", ".cfg", ".pcx"},
-                                         ExtCase{"archive", "", "archive.pcx"},
-                                         ExtCase{"A.BMP", ".BMP", "A.pcx"},
-                                         ExtCase{"a.bmp", ".bmp", "a.pcx"},
-                                         ExtCase{"dir.d\\a", "", "dir.d\\a.pcx"},
-                                         ExtCase{"C:\\x.y\\a.b", ".b", "C:\\x.y\\a.pcx"},
-                                         ExtCase{"", "", ".pcx"}));
+                         testing::Values(ExtCase{"TwoDots", "x.tar.gz", ".gz", "x.tar.pcx"},
+                                         ExtCase{"DotInABackslashFolder", "dir.d\\file", "", "dir.d\\file.pcx"},
+                                         ExtCase{"DotInASlashFolder", "dir.d/file", "", "dir.d/file.pcx"},
+                                         ExtCase{"TrailingDot", "a.", ".", "a.pcx"},
+                                         ExtCase{"LeadingDot", ".cfg", ".cfg", ".pcx"},
+                                         ExtCase{"NoDot", "archive", "", "archive.pcx"},
+                                         ExtCase{"UpperCase", "A.BMP", ".BMP", "A.pcx"},
+                                         ExtCase{"LowerCase", "a.bmp", ".bmp", "a.pcx"},
+                                         ExtCase{"OneLetterAfterADottedFolder", "dir.d\\a", "", "dir.d\\a.pcx"},
+                                         ExtCase{"DotsInFolderAndName", "C:\\x.y\\a.b", ".b", "C:\\x.y\\a.pcx"},
+                                         ExtCase{"Empty", "", "", ".pcx"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A colon ends a drive name on Windows; elsewhere it is a character of the name like any other.
 struct Split {
@@ -75,6 +79,7 @@ struct Split {
 };
 
 struct ColonCase {
+  const char* name;
   std::string path;
   Split windows;
   Split posix;
@@ -99,12 +104,14 @@ TEST_P(PathColonTest, SplitsAtAColonOnlyOnWindows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathColonTest,
-    testing::Values(ColonCase{"C:a.lod", {"C:", "a.lod", ".lod"}, {"", "C:a.lod", ".lod"}},
-                    ColonCase{"a:readme.txt", {"a:", "readme.txt", ".txt"}, {"", "a:readme.txt", ".txt"}},
-                    ColonCase{"in/notes:readme.txt", {"in/notes:", "readme.txt", ".txt"},
+    testing::Values(ColonCase{"DriveLetter", "C:a.lod", {"C:", "a.lod", ".lod"}, {"", "C:a.lod", ".lod"}},
+                    ColonCase{"LowerCaseDriveLetter", "a:readme.txt", {"a:", "readme.txt", ".txt"},
+                              {"", "a:readme.txt", ".txt"}},
+                    ColonCase{"ColonAfterAFolder", "in/notes:readme.txt", {"in/notes:", "readme.txt", ".txt"},
                               {"in/", "notes:readme.txt", ".txt"}},
-                    ColonCase{"C.d:file", {"C.d:", "file", ""}, {"", "C.d:file", ".d:file"}},
-                    ColonCase{"C:", {"C:", "", ""}, {"", "C:", ""}}));
+                    ColonCase{"DotBeforeTheColon", "C.d:file", {"C.d:", "file", ""}, {"", "C.d:file", ".d:file"}},
+                    ColonCase{"DriveAlone", "C:", {"C:", "", ""}, {"", "C:", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplacePathExtTest, TakesAnyExtensionIncludingNone) {
   EXPECT_EQ(ReplacePathExt("C:\\Games\\tool.exe", ".lod"), "C:\\Games\\tool.lod");

@@ -6,6 +6,7 @@
 namespace {
 
 struct ArgumentsCase {
+  const char* name;
   std::vector<std::string> arguments;
   bool silent;
   bool noBackup;
@@ -26,15 +27,17 @@ TEST_P(ParseArgumentsTest, ReadsSwitchesAndTheFirstInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseArgumentsTest,
-    ::testing::Values(ArgumentsCase{{}, false, false, false, ""},
-                      ArgumentsCase{{"/Silent", "/NoBackup"}, true, true, false, ""},
-                      ArgumentsCase{{"a.txt", "b.txt"}, false, false, false, "a.txt"},
-                      ArgumentsCase{{"/nobackup", "a.txt", "/SILENT", "/overwritebackup"}, true, true, true, "a.txt"},
+    ::testing::Values(ArgumentsCase{"None", {}, false, false, false, ""},
+                      ArgumentsCase{"SwitchesOnly", {"/Silent", "/NoBackup"}, true, true, false, ""},
+                      ArgumentsCase{"TwoInputs", {"a.txt", "b.txt"}, false, false, false, "a.txt"},
+                      ArgumentsCase{"SwitchesAroundTheInputInAnyCase", {"/nobackup", "a.txt", "/SILENT", "/overwritebackup"},
+                                    true, true, true, "a.txt"},
                       // Only the whole argument counts as a switch.
-                      ArgumentsCase{{"/Silent:", "-Silent"}, false, false, false, "/Silent:"},
-                      ArgumentsCase{{"-Silent", "/Silent"}, true, false, false, "-Silent"},
+                      ArgumentsCase{"SwitchLookalikes", {"/Silent:", "-Silent"}, false, false, false, "/Silent:"},
+                      ArgumentsCase{"DashBeforeASwitch", {"-Silent", "/Silent"}, true, false, false, "-Silent"},
                       // An empty argument ends the list.
-                      ArgumentsCase{{"/NoBackup", "", "/Silent", "a.txt"}, false, true, false, ""}));
+                      ArgumentsCase{"EmptyArgumentEndsTheList", {"/NoBackup", "", "/Silent", "a.txt"}, false, true, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChooseRouteTest, RoutesByExtensionIgnoringAsciiCase) {
   EXPECT_EQ(app::ChooseRoute("pic.bmp"), app::Route::Picture);

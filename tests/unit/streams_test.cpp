@@ -33,6 +33,7 @@ class Digits : public TMemoryStream {
 };
 
 struct ReadCase {
+  const char* name;
   std::int64_t position;
   std::int32_t count;
   std::string expected;
@@ -53,12 +54,16 @@ TEST_P(MemoryStreamReadTest, CopiesAtMostWhatLiesBetweenPositionAndEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemoryStreamReadTest,
-                         testing::Values(ReadCase{0, 4, "0123"}, ReadCase{4, 3, "456"}, ReadCase{7, 20, "789"},
-                                         ReadCase{0, 10, "0123456789"}, ReadCase{10, 5, ""},
-                                         ReadCase{12, 5, ""}, ReadCase{-1, 5, ""}, ReadCase{3, 0, ""},
-                                         ReadCase{3, -1, ""}));
+                         testing::Values(ReadCase{"FromTheStart", 0, 4, "0123"}, ReadCase{"InTheMiddle", 4, 3, "456"},
+                                         ReadCase{"CountPastTheEnd", 7, 20, "789"},
+                                         ReadCase{"Everything", 0, 10, "0123456789"}, ReadCase{"AtTheEnd", 10, 5, ""},
+                                         ReadCase{"PositionPastTheEnd", 12, 5, ""},
+                                         ReadCase{"NegativePosition", -1, 5, ""}, ReadCase{"ZeroCount", 3, 0, ""},
+                                         ReadCase{"NegativeCount", 3, -1, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
+  const char* name;
   std::int64_t position;
   std::int32_t count;
   std::int32_t written;
@@ -81,10 +86,13 @@ TEST_P(MemoryStreamWriteTest, WritesInPlaceOrGrowsAndRefusesImpossibleRanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemoryStreamWriteTest,
-    testing::Values(WriteCase{0, 3, 3, "abc3456789"}, WriteCase{8, 2, 2, "01234567ab"},
-                    WriteCase{8, 4, 4, "01234567abcd"}, WriteCase{10, 6, 6, "0123456789abcdef"},
-                    WriteCase{-1, 3, 0, "0123456789"}, WriteCase{-3, 3, 0, "0123456789"},
-                    WriteCase{2, -1, 0, "0123456789"}));
+    testing::Values(WriteCase{"OverTheStart", 0, 3, 3, "abc3456789"}, WriteCase{"UpToTheEnd", 8, 2, 2, "01234567ab"},
+                    WriteCase{"GrowingPastTheEnd", 8, 4, 4, "01234567abcd"},
+                    WriteCase{"AppendedAtTheEnd", 10, 6, 6, "0123456789abcdef"},
+                    WriteCase{"PositionMinusOne", -1, 3, 0, "0123456789"},
+                    WriteCase{"PositionMinusThree", -3, 3, 0, "0123456789"},
+                    WriteCase{"NegativeCount", 2, -1, 0, "0123456789"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryStreamTest, GrowsFromEmptyAndSeeksFromEveryOrigin) {
   TMemoryStream stream;
@@ -221,6 +229,7 @@ TEST_F(FileStreamTest, FailureToOpenNamesTheFileAndTheReason) {
 }
 
 struct SharingCase {
+  const char* name;
   std::uint16_t first;
   std::uint16_t second;
   bool secondOpens;
@@ -250,12 +259,19 @@ TEST_P(FileStreamSharingTest, ASecondOpenHonoursTheFirstOnesSharing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, FileStreamSharingTest,
-    testing::Values(SharingCase{rtl::fmOpenReadWrite | rtl::fmShareExclusive, rtl::fmOpenRead | rtl::fmShareDenyNone, false},
-                    SharingCase{rtl::fmOpenReadWrite | rtl::fmShareExclusive, rtl::fmOpenReadWrite | rtl::fmShareExclusive, false},
-                    SharingCase{rtl::fmOpenReadWrite | rtl::fmShareExclusive, rtl::fmCreate, false},
-                    SharingCase{rtl::fmOpenRead | rtl::fmShareDenyNone, rtl::fmOpenReadWrite | rtl::fmShareExclusive, false},
-                    SharingCase{rtl::fmOpenRead | rtl::fmShareDenyNone, rtl::fmOpenRead | rtl::fmShareExclusive, false},
-                    SharingCase{rtl::fmOpenRead | rtl::fmShareDenyWrite, rtl::fmOpenRead | rtl::fmShareDenyWrite, true},
-                    SharingCase{rtl::fmOpenRead | rtl::fmShareDenyNone, rtl::fmOpenRead | rtl::fmShareDenyNone, true}));
+    testing::Values(SharingCase{"ExclusiveRefusesASharingReader", rtl::fmOpenReadWrite | rtl::fmShareExclusive,
+                                rtl::fmOpenRead | rtl::fmShareDenyNone, false},
+                    SharingCase{"ExclusiveRefusesExclusive", rtl::fmOpenReadWrite | rtl::fmShareExclusive,
+                                rtl::fmOpenReadWrite | rtl::fmShareExclusive, false},
+                    SharingCase{"ExclusiveRefusesCreate", rtl::fmOpenReadWrite | rtl::fmShareExclusive, rtl::fmCreate, false},
+                    SharingCase{"SharingReaderRefusesExclusive", rtl::fmOpenRead | rtl::fmShareDenyNone,
+                                rtl::fmOpenReadWrite | rtl::fmShareExclusive, false},
+                    SharingCase{"SharingReaderRefusesAnExclusiveReader", rtl::fmOpenRead | rtl::fmShareDenyNone,
+                                rtl::fmOpenRead | rtl::fmShareExclusive, false},
+                    SharingCase{"WriteDenyingReadersShare", rtl::fmOpenRead | rtl::fmShareDenyWrite,
+                                rtl::fmOpenRead | rtl::fmShareDenyWrite, true},
+                    SharingCase{"SharingReadersShare", rtl::fmOpenRead | rtl::fmShareDenyNone,
+                                rtl::fmOpenRead | rtl::fmShareDenyNone, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

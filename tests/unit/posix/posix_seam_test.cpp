@@ -108,6 +108,7 @@ TEST_F(PathResolutionTest, FileFunctionsFindAndCreateThroughTheResolution) {
 }
 
 struct LockCase {
+  const char* name;
   std::uint32_t firstShare;
   std::uint32_t secondShare;
   bool secondOpens;
@@ -132,11 +133,13 @@ TEST_P(LockEmulationTest, AReaderIsRefusedWhereTheFirstOpenDeniesReading) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shares, LockEmulationTest,
-    testing::Values(LockCase{os::kShareNone, os::kShareNone, false}, LockCase{os::kShareNone, os::kShareRead, false},
-                    LockCase{os::kShareRead, os::kShareNone, false},
-                    LockCase{os::kShareRead | os::kShareWrite, os::kShareNone, false},
-                    LockCase{os::kShareRead, os::kShareRead, true},
-                    LockCase{os::kShareWrite, os::kShareRead | os::kShareWrite, false}));
+    testing::Values(LockCase{"NoneThenNone", os::kShareNone, os::kShareNone, false},
+                    LockCase{"NoneThenRead", os::kShareNone, os::kShareRead, false},
+                    LockCase{"ReadThenNone", os::kShareRead, os::kShareNone, false},
+                    LockCase{"ReadWriteThenNone", os::kShareRead | os::kShareWrite, os::kShareNone, false},
+                    LockCase{"ReadThenRead", os::kShareRead, os::kShareRead, true},
+                    LockCase{"WriteThenReadWrite", os::kShareWrite, os::kShareRead | os::kShareWrite, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Other programs see the emulated sharing as ordinary flock locks.
 TEST(LockEmulationTest, LocksAreVisibleToIndependentFlockUsers) {
