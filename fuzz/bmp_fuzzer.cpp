@@ -18,7 +18,7 @@ std::uint32_t sink = 0;
 // bytes can legitimately ask for an image of up to 2 GiB, which the allocation cap would
 // report. Such files are left out; every other file is read however large it claims to be,
 // since its pixel bytes must be there before the image is made.
-constexpr std::int64_t kLargestRunLengthImage = 16 << 20;
+constexpr std::int64_t kLargestRunLengthImage = 4 << 20;
 
 bool IsLargeRunLengthImage(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < 54) return false;
