@@ -18,6 +18,8 @@ BALEWORTH_DEPS=(
   netpbm
   python3-pil
   imagemagick
+  clang
+  libclang-rt-14-dev
 )
 
 # Installs what `dpkg -s` does not find; runs apt only when something is missing. As root

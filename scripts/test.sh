@@ -27,7 +27,31 @@ cross_check() {
   scripts/compare-builds.sh
 }
 
-steps=(linux linux_asan windows cross_check)
+# Each libFuzzer harness (the fuzz preset, clang) fuzzes a copy of its seed corpus for a
+# bounded time; a crash, a sanitizer report, a leak, a timeout or an allocation past the cap
+# fails the step, and the input that did it is left in build/fuzz/findings/<harness>/.
+fuzz_seconds=${BALEWORTH_FUZZ_SECONDS:-30}
+fuzz() {
+  cmake --preset fuzz && cmake --build --preset fuzz || return 1
+  local harness failed=0
+  # The archive harness writes a file per input: a memory file system keeps that fast.
+  local tmp=${TMPDIR:-/tmp}
+  [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
+  for harness in lod picture_record bmp pcx path; do
+    local corpus=build/fuzz/corpus/$harness findings=build/fuzz/findings/$harness
+    rm -rf "$corpus" "$findings" && mkdir -p "$corpus" "$findings" && cp fuzz/corpus/"$harness"/* "$corpus"/
+    echo "--- fuzzing $harness for ${fuzz_seconds}s"
+    if ! TMPDIR=$tmp build/fuzz/bin/"$harness"_fuzzer "$corpus" -max_total_time="$fuzz_seconds" -malloc_limit_mb=512 \
+        -rss_limit_mb=1024 -timeout=10 -max_len=8192 -artifact_prefix="$findings"/ -print_final_stats=1 \
+        2>&1 | tail -n 60; then
+      echo "fuzz: $harness found a failing input, kept in $findings" >&2
+      failed=1
+    fi
+  done
+  return "$failed"
+}
+
+steps=(linux linux_asan windows cross_check fuzz)
 
 ensure_deps "${BALEWORTH_DEPS[@]}" || exit 1
 
