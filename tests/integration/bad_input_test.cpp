@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
 
 #include "bmp_file_builder.h"
+#include "object_package_builder.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -192,6 +194,55 @@ INSTANTIATE_TEST_SUITE_P(
                               std::copy(name.begin(), name.end(), f.begin() + 92 + 32);
                             }),
                             "The archive \""}),
+    CaseName);
+
+// A package of the object "Rock": a sprite definition of 100 bytes, a mask of 10, one line.
+Bytes SoundPackage() {
+  Bytes def = ToBytes("DEF");
+  def.resize(100, 0x42);
+  return ObjectPackage("Rock", def, Bytes(10, 0x0F), "Rock\t0\t1\r\n");
+}
+
+// The trailer's size fields of "Rock" stand 12 bytes apart, the last ending the file.
+Mutation PutSizeField(int field, std::uint32_t value) {
+  return [field, value](Bytes& file) { PutLe(file, file.size() - 28 + 12 * static_cast<std::size_t>(field), value); };
+}
+
+class BadPackageTest : public BadInputTest, public testing::WithParamInterface<BadFile> {
+ protected:
+  std::string ObjectList() const { return folder_.File("Tarnvale/Objects/Baleworth.txt"); }
+};
+
+TEST_P(BadPackageTest, IsRefusedWithAMessageAndNothingChanges) {
+  Bytes broken = SoundPackage();
+  GetParam().mutate(broken);
+  Store(PutInput("Rock.obj", SoundPackage()));
+  const Bytes archive = ReadAll(Archive());
+  const Bytes list = ReadAll(ObjectList());
+  PutInput("Rock.obj", broken);
+  ExpectRefusedRun("Rock.obj", GetParam().message);
+  EXPECT_EQ(ReadAll(Archive()), archive) << "the archive changed";
+  EXPECT_EQ(ReadAll(ObjectList()), list) << "the object list file changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, BadPackageTest,
+    testing::Values(BadFile{"Empty", CutTo(0), "The object package holds no"},
+                    BadFile{"CutInTheName", CutTo(3), "The object package holds no"},
+                    BadFile{"CutInTheFirstMember", CutTo(20), "The object package of 20 bytes is too short"},
+                    BadFile{"CutInTheTrailer", CutBy(2), "The object package"},
+                    BadFile{"DamagedData", Put8(9, 0xFF), "Error"},
+                    BadFile{"NoMaskHeader", [](Bytes& f) {
+                              const auto at = std::search(f.begin() + 1, f.end(), std::begin("Rock.msk"),
+                                                          std::end("Rock.msk") - 1);
+                              (*at) = 'S';
+                            },
+                            "The object package has no mask member"},
+                    BadFile{"DefSizeNegative", PutSizeField(0, 0xFFFFFFFF), "Range check error"},
+                    BadFile{"MaskSizeNegative", PutSizeField(1, 0xFFFFFFF0), "Range check error"},
+                    BadFile{"DefSizePastWhatItHolds", PutSizeField(0, 0x7FFFFFFF), "The object package's DEF member"},
+                    BadFile{"MaskSizePastWhatItHolds", PutSizeField(1, 5000), "The object package's mask member"},
+                    BadFile{"TextSizePastWhatItHolds", PutSizeField(2, 100000), "The object package's text member"}),
     CaseName);
 
 }  // namespace
