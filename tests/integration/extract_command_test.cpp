@@ -119,4 +119,59 @@ TEST_F(ExtractCommandTest, WrongArgumentsShowTheUsage) {
   }
 }
 
+
+// Picture records that another program wrote badly cannot become BMP files: each comes out
+// as the bytes it is, under its own name, and the archive stays as it was.
+struct BrokenRecord {
+  const char* name;
+  Bytes record;
+  std::int32_t type;
+};
+
+void PrintTo(const BrokenRecord& c, std::ostream* out) { *out << c.name; }
+
+Bytes WithField(Bytes record, std::size_t at, std::int32_t value) {
+  for (int i = 0; i < 4; ++i) record[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+  return record;
+}
+
+Bytes Cut(Bytes record, std::size_t length) {
+  record.resize(length);
+  return record;
+}
+
+class BrokenRecordTest : public ExtractCommandTest, public testing::WithParamInterface<BrokenRecord> {};
+
+TEST_P(BrokenRecordTest, ComesOutAsItIs) {
+  const BrokenRecord& c = GetParam();
+  Store(PutInput("plain.txt", ToBytes("plain")));
+  lod::TLOD archive;
+  archive.FileName = Archive();
+  archive.Open();
+  archive.StoreTyped(c.record, "Broken.pcx", c.type);
+  const Bytes before = ReadAll(Archive());
+
+  fs::create_directory(WorkFile("out"));
+  const ProcessResult result = Extract({"--into", "out", "Broken.pcx"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(FilesIn(WorkFile("out")), std::vector<std::string>{"Broken.pcx"});
+  EXPECT_EQ(ReadAll(WorkFile("out/Broken.pcx")), c.record);
+  EXPECT_EQ(ReadAll(Archive()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BrokenRecordTest,
+    testing::Values(BrokenRecord{"Empty", {}, 16},
+                    BrokenRecord{"CutInTheHeader", Cut(EightBitRecord(5, 3), 8), 16},
+                    BrokenRecord{"CutInThePixels", Cut(EightBitRecord(5, 3), 20), 16},
+                    BrokenRecord{"CutInThePalette", Cut(EightBitRecord(5, 3), 12 + 15 + 100), 16},
+                    BrokenRecord{"WidthNegative", WithField(EightBitRecord(5, 3), 4, -5), 16},
+                    BrokenRecord{"HeightNegative", WithField(TwentyFourBitRecord(5, 3), 8, -3), 17},
+                    BrokenRecord{"HugeDimensions",
+                                 WithField(WithField(TwentyFourBitRecord(5, 3), 4, 100000), 8, 100000), 17},
+                    BrokenRecord{"SizeNegative", WithField(EightBitRecord(5, 3), 0, -1), 16},
+                    BrokenRecord{"SizePastTheEnd", WithField(TwentyFourBitRecord(5, 3), 0, 100000), 17},
+                    BrokenRecord{"TwoBytesPerPixel", WithField(TwentyFourBitRecord(5, 3), 0, 30), 17}),
+    [](const testing::TestParamInfo<BrokenRecord>& info) { return std::string(info.param.name); });
+
 }  // namespace
