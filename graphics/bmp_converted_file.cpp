@@ -17,6 +17,13 @@ std::int32_t ConvertedBmpFileSize(std::uint32_t bfOffBits, const TBmpImageLayout
 
 std::span<std::uint8_t> GrowIntoConvertedFile(rtl::TMemoryStream& block, std::uint32_t bfOffBits,
                                               std::int32_t fileSize, rtl::TStream& source) {
+  // Between the headers and the pixels lie the masks and the colour table: what the file holds
+  // of them, and at most the whole of them missing at its end. A bfOffBits far past both
+  // would have a few bytes of file take gigabytes of memory.
+  constexpr std::int64_t kLargestMasksAndColours = 3 * 4 + 256 * 4;
+  if (std::int64_t{bfOffBits} - kBmpHeaderBlockSize > std::max(BytesLeft(source), kLargestMasksAndColours)) {
+    rtl::RaiseInvalidBitmap();
+  }
   block.SetSize(fileSize);
   const std::span<std::uint8_t> file(block.Memory(), static_cast<std::size_t>(fileSize));
   const std::span<std::uint8_t> masksAndColours = file.subspan(kBmpHeaderBlockSize, bfOffBits - kBmpHeaderBlockSize);

@@ -24,12 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int64_t kMaxImageSize = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kDiscardChunk = 64 * 1024;
-// Run-length data can describe a whole image in two bytes, so its size says little about the
-// image's. A header may ask for an image of this size whatever its data, or for one this many
-// times its data: far beyond what encoders produce, but a huge header on a few bytes fails
-// before the image is allocated.
-constexpr std::int64_t kRleImageSizeAlwaysAllowed = 16 * 1024 * 1024;
-constexpr std::int64_t kRleMaxExpansion = 1024;
 
 // The stream from its position on, read front to back. It knows how many bytes are left, so
 // that a request for more fails before anything is read or allocated.
@@ -214,7 +208,7 @@ void LoadRunLength(SequentialInput& input, const TBmpFile& bmp, std::vector<os::
   // Without a size of its own the data runs to the end of the stream.
   std::int64_t dataSize = bmp.info.sizeImage != 0 ? bmp.info.sizeImage : input.Remaining();
   dataSize = std::min({dataSize, input.Remaining(), kMaxImageSize});
-  if (layout.imageSize > std::max(kRleImageSizeAlwaysAllowed, dataSize * kRleMaxExpansion)) RaiseInvalidBitmap();
+  if (!IsPlausibleRleImageSize(layout.imageSize, dataSize)) RaiseInvalidBitmap();
 
   const Bytes data = input.Take(dataSize);
   Bytes area(static_cast<std::size_t>(layout.imageSize));

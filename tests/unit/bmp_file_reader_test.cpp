@@ -240,7 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"TopDownRowsOverflow", {.width = INT32_MAX, .height = INT32_MIN, .bitCount = 32}},
         RejectedCase{"RunLengthOverTwoGiB", {.width = 65536, .height = 40000, .compression = 1}},
         RejectedCase{"BottomUpOverTwoGiB", {.width = 30000, .height = 30000, .bitCount = 24}},
-        RejectedCase{"TopDownFileOverTwoGiB", {.width = 4, .height = -2, .offBits = 0xFFFFFFF0}}),
+        RejectedCase{"TopDownFileOverTwoGiB", {.width = 4, .height = -2, .offBits = 0xFFFFFFF0}},
+        // A few bytes of run-length file must not take gigabytes: the gap before the pixels is
+        // at most what the file holds or a whole table missing, and the image at most 16 MiB or
+        // 1024 times its data.
+        RejectedCase{"RunLengthOffsetFarPastTheFile",
+                     {.width = 4, .height = 2, .compression = 1, .fileSize = 0x7FFFFFFF, .offBits = 0x70000000}},
+        RejectedCase{"RunLengthImageOfAFewBytes", {.width = 20000, .height = 20000, .compression = 1}}),
     [](const auto& info) { return info.param.name; });
 
 // ---- Files and the resources of a failed load
