@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite. Each step runs even when an earlier one failed, so that
-# one report shows all that is broken; the exit status is non-zero if any step failed.
+# Builds and runs every test suite, or only the steps named (scripts/test.sh windows fuzz).
+# Each step runs even when an earlier one failed, so that one report shows all that is
+# broken; the exit status is non-zero if any step failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
-jobs=2
+# As many jobs as the machine has processors (BALEWORTH_JOBS overrides it).
+jobs=${BALEWORTH_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 linux() {
   cmake --preset linux && cmake --build --preset linux -j"$jobs" && ctest --preset linux -j"$jobs"
@@ -37,7 +39,7 @@ fuzz() {
   # The archive harness writes a file per input: a memory file system keeps that fast.
   local tmp=${TMPDIR:-/tmp}
   [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
-  for harness in lod picture_record bmp pcx path; do
+  for harness in lod picture_record bmp pcx path object_package; do
     local corpus=build/fuzz/corpus/$harness findings=build/fuzz/findings/$harness
     rm -rf "$corpus" "$findings" && mkdir -p "$corpus" "$findings" && cp fuzz/corpus/"$harness"/* "$corpus"/
     echo "--- fuzzing $harness for ${fuzz_seconds}s"
@@ -51,7 +53,11 @@ fuzz() {
   return "$failed"
 }
 
-steps=(linux linux_asan windows cross_check fuzz)
+all_steps=(linux linux_asan windows cross_check fuzz)
+steps=("${@:-${all_steps[@]}}")
+for step in "${steps[@]}"; do
+  [[ " ${all_steps[*]} " == *" $step "* ]] || { echo "usage: scripts/test.sh [STEP...], steps: ${all_steps[*]}" >&2; exit 2; }
+done
 
 ensure_deps "${BALEWORTH_DEPS[@]}" || exit 1
 
