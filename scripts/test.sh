@@ -19,14 +19,10 @@ linux_asan() {
 
 # The Windows executables, cross-built with mingw-w64; their tests run under Wine, the
 # message-box test under a private Xvfb. The release zip is built as part of the step.
-# Wine under load now and then stalls a test program before it starts, most often among the
-# first tests while the prefix is still being made: the prefix is made before any test runs,
-# and the windows test preset gives each test 150 s and runs one that timed out again, up to
-# three times.
+# Wine under load now and then stalls a test program before it starts; the windows test
+# preset gives each test 150 s and runs one that timed out again, up to three times.
 windows() {
-  cmake --preset windows && cmake --build --preset windows -j"$jobs" &&
-    scripts/wine-run build/windows/wineprefix cmd /c exit 0 >/dev/null 2>&1 &&
-    ctest --preset windows -j"$jobs" &&
+  cmake --preset windows && cmake --build --preset windows -j"$jobs" && ctest --preset windows -j"$jobs" &&
     cmake --build --preset windows --target package_zip
 }
 
