@@ -88,6 +88,7 @@ int Dispatch(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   os::IgnoreBrokenPipes();
+  os::PrepareHeap();
   app::InstallOutOfMemoryHandler();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   try {

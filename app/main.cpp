@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   os::IgnoreBrokenPipes();
+  os::PrepareHeap();
   app::InstallOutOfMemoryHandler();
   try {
     support::InitAppPath();

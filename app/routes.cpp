@@ -30,8 +30,8 @@ void BackUpBeforeStore(RouteContext& context, const std::string& entryName) {
 void StoreRawFile(RouteContext& context) {
   const std::string entryName = support::PathFileName(context.inputPath);
   BackUpBeforeStore(context, entryName);
-  const support::TByteDynArray data = support::ReadFileBytes(context.inputPath);
-  context.archive.Store(data, entryName);
+  const rtl::TPageBuffer data = support::ReadFileBuffer(context.inputPath);
+  context.archive.Store(data.Bytes(), entryName);
 }
 
 }  // namespace app

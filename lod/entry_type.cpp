@@ -5,7 +5,7 @@
 
 namespace lod {
 
-std::int32_t EntryTypeFor(const std::string& name, const std::vector<std::uint8_t>& data) {
+std::int32_t EntryTypeFor(const std::string& name, std::span<const std::uint8_t> data) {
   const std::string extension = support::UpperCaseAscii(support::PathExt(name));
   if (extension.size() != 4) return kTypeDefault;
   if (extension == ".PAL") return kTypePalette;

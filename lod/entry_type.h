@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,6 @@ inline constexpr std::int32_t kTypePalette = 96;
 
 // The entry type for a name's extension; a sprite definition carries its own in its first
 // four bytes.
-std::int32_t EntryTypeFor(const std::string& name, const std::vector<std::uint8_t>& data);
+std::int32_t EntryTypeFor(const std::string& name, std::span<const std::uint8_t> data);
 
 }  // namespace lod

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxNameLength = kNameSize - 1;
 
 // Writes entries moved out of the growing table's way, the stored bytes, the header and the
 // table. The journal makes their order irrelevant to safety.
-void WriteStore(rtl::TStream& file, const std::string& fileName, const StorePlan& plan, const TByteDynArray& stored,
+void WriteStore(rtl::TStream& file, const std::string& fileName, const StorePlan& plan, std::span<const std::uint8_t> stored,
                 const TLodHeader& header) {
   std::vector<std::vector<std::uint8_t>> moved;
   for (const DataMove& move : plan.moves) moved.push_back(ReadArchiveBytes(file, move.from, move.length));
@@ -102,11 +102,11 @@ int TLOD::CompareEntryName(const TLodEntry& entry, std::string_view name) {
 
 int TLOD::Find(std::string_view name) const { return FindEntry(Entries, name); }
 
-void TLOD::StoreTyped(const TByteDynArray& data, const std::string& name, std::int32_t entryType) {
+void TLOD::StoreTyped(std::span<const std::uint8_t> data, const std::string& name, std::int32_t entryType) {
   if (name.size() > kMaxNameLength) rtl::RaiseAssertion("File name length must not exceed 15 symbols", "Lod", 473);
   if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) rtl::RaiseRangeError();
-  const std::optional<TByteDynArray> packed = CompressIfShorter(data);
-  const TByteDynArray& stored = packed ? *packed : data;
+  const std::optional<rtl::TPageBuffer> packed = CompressIfShorter(data);
+  const std::span<const std::uint8_t> stored = packed ? packed->Bytes() : data;
 
   rtl::TFileStream file(FileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
   RecoverArchive(file, FileName);
@@ -124,7 +124,7 @@ void TLOD::StoreTyped(const TByteDynArray& data, const std::string& name, std::i
   Entries = std::move(plan.entries);
 }
 
-void TLOD::Store(const TByteDynArray& data, const std::string& name) {
+void TLOD::Store(std::span<const std::uint8_t> data, const std::string& name) {
   StoreTyped(data, name, EntryTypeFor(name, data));
 }
 

@@ -3,6 +3,7 @@
 // data. Each operation opens the file, works and closes it; nothing stays open in between.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,8 @@ class TLOD {
   static int CompareEntryName(const TLodEntry& entry, std::string_view name);
   int Find(std::string_view name) const;
 
-  void StoreTyped(const TByteDynArray& data, const std::string& name, std::int32_t entryType);
-  void Store(const TByteDynArray& data, const std::string& name);
+  void StoreTyped(std::span<const std::uint8_t> data, const std::string& name, std::int32_t entryType);
+  void Store(std::span<const std::uint8_t> data, const std::string& name);
   // Stores the bitmap as a picture record, typed 16 (8-bit) or 17 (24-bit). A bitmap in any
   // other format is left in 24 bits per pixel.
   void StoreBitmap(rtl::TBitmap& bitmap, const std::string& name);

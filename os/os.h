@@ -4,6 +4,7 @@
 // Names avoid the Win32 macro names (CreateFile, MessageBox...) so that windows.h can
 // sit beside this header.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -120,6 +121,15 @@ PaletteHandle CreatePaletteFromEntries(const PaletteEntry* entries, std::uint32_
 std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t start, std::uint32_t count,
                                  PaletteEntry* out);
 bool ReleasePalette(PaletteHandle palette);
+
+// Large buffers: pages that the system hands out zero-filled on first touch, in large
+// pages where it can (first touches of many small pages dominate big stores otherwise).
+// Nothing on failure.
+void* AllocatePages(std::size_t size);
+void FreePages(void* pages, std::size_t size);
+// Called first thing in main: the heap keeps the memory it frees and grows in large pages,
+// so that tables and records of a few hundred KiB are not paid for a small page at a time.
+void PrepareHeap();
 
 // Process and user interface.
 // Called first thing in main: a write to a pipe whose reader is gone then fails like any

@@ -109,6 +109,13 @@ TByteDynArray ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
+rtl::TPageBuffer ReadFileBuffer(const std::string& path) {
+  HandleGuard file(OpenForReading(path));
+  rtl::TPageBuffer bytes(WholeFileSize(file.Get()));
+  ReadExactly(file.Get(), bytes.Data(), static_cast<std::uint32_t>(bytes.Size()));
+  return bytes;
+}
+
 std::string ReadFileText(const std::string& path) {
   HandleGuard file(OpenForReading(path));
   std::string text(WholeFileSize(file.Get()), '\0');

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "rtl/page_buffer.h"
 
 namespace support {
 
@@ -24,6 +25,8 @@ os::Handle CreateFileWithFolders(const std::string& path, std::uint32_t access, 
 void ClearReadOnly(const std::string& path);
 
 TByteDynArray ReadFileBytes(const std::string& path);
+// The same bytes, read once into a buffer that nothing touched before.
+rtl::TPageBuffer ReadFileBuffer(const std::string& path);
 std::string ReadFileText(const std::string& path);
 
 void WriteFileBuffer(const std::string& path, const void* buffer, std::uint32_t count);
