@@ -38,24 +38,28 @@ void TLOD::SavePictureAsBmp(const std::string& fileName) {
 }
 
 void TLOD::BackupEntry(const std::string& name, bool overwrite) {
+  try {
+    BackupEntryOrFail(name, overwrite);
+  } catch (...) {
+    // A backup that cannot be made must not stop the store that follows.
+  }
+}
+
+void TLOD::BackupEntryOrFail(const std::string& name, bool overwrite) {
   const int index = Find(name);
   if (index < 0) return;
   const BackupWrite mode = overwrite ? BackupWrite::Replace : BackupWrite::KeepExisting;
-  try {
-    if (IsPictureEntryName(name)) {
-      const std::string path = BackupFolder(FileName) + support::ReplacePathExt(name, ".bmp");
-      if (!overwrite && support::IsExistingFile(path)) return;
-      Extract(index, "");
-      WritePictureAsBmp(LastData, path, mode);
-    } else {
-      // No read-only attribute is cleared here: a write-protected raw backup is kept.
-      const std::string path = BackupFolder(FileName) + name;
-      if (!overwrite && support::IsExistingFile(path)) return;
-      Extract(index, "");
-      WriteBackupFile(path, LastData, mode);
-    }
-  } catch (...) {
-    // A backup that cannot be made must not stop the store that follows.
+  if (IsPictureEntryName(name)) {
+    const std::string path = BackupFolder(FileName) + support::ReplacePathExt(name, ".bmp");
+    if (!overwrite && support::IsExistingFile(path)) return;
+    Extract(index, "");
+    WritePictureAsBmp(LastData, path, mode);
+  } else {
+    // No read-only attribute is cleared here: a write-protected raw backup is kept.
+    const std::string path = BackupFolder(FileName) + name;
+    if (!overwrite && support::IsExistingFile(path)) return;
+    Extract(index, "");
+    WriteBackupFile(path, LastData, mode);
   }
 }
 

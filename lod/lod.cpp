@@ -1,5 +1,6 @@
 #include "lod/lod.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "lod/archive_table.h"
@@ -122,6 +123,29 @@ void TLOD::StoreTyped(std::span<const std::uint8_t> data, const std::string& nam
   WriteStore(file, FileName, plan, stored, header);
   Header = header;
   Entries = std::move(plan.entries);
+}
+
+std::size_t TLOD::Remove(const std::vector<std::string>& names) {
+  rtl::TFileStream file(FileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
+  RecoverArchive(file, FileName);
+  ArchiveTable table = ReadSortedTable(file, FileName);
+  const std::size_t before = table.entries.size();
+  std::erase_if(table.entries, [&names](const TLodEntry& entry) {
+    return std::any_of(names.begin(), names.end(),
+                       [&entry](const std::string& name) { return lod::CompareEntryName(entry, name) == 0; });
+  });
+  const std::size_t removed = before - table.entries.size();
+  if (removed == 0) return 0;
+  TLodHeader header = table.header;
+  header.Count = static_cast<std::int32_t>(table.entries.size());
+  // The records that went leave zeros behind, as an empty table area holds.
+  std::vector<std::uint8_t> records = EncodeTable(table.entries);
+  records.resize(records.size() + removed * kRecordSize, 0);
+  const auto headerBytes = EncodeHeader(header);
+  UpdateArchive(file, FileName, {Patch{0, headerBytes}, Patch{kHeaderSize, records}});
+  Header = header;
+  Entries = std::move(table.entries);
+  return removed;
 }
 
 void TLOD::Store(std::span<const std::uint8_t> data, const std::string& name) {

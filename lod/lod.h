@@ -53,6 +53,13 @@ class TLOD {
   // a picture entry as a BMP file, any other as its bytes. Never fails; a backup that cannot
   // be made is not made.
   void BackupEntry(const std::string& name, bool overwrite);
+  // As BackupEntry, but a backup that cannot be made raises; one kept from before counts as
+  // made. For callers about to drop the entry's only other copy.
+  void BackupEntryOrFail(const std::string& name, bool overwrite);
+  // Takes the entries of these names (ASCII case ignored) out of the table, in one
+  // all-or-nothing write. Their bytes stay in the file as unused space. Returns how many
+  // records went; a name that is not there is passed over.
+  std::size_t Remove(const std::vector<std::string>& names);
   // Saves LastData, a picture record, as a BMP file.
   void SavePictureAsBmp(const std::string& fileName);
 };
