@@ -20,6 +20,8 @@ inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
 inline constexpr std::uint32_t kShareNone = 0;
 inline constexpr std::uint32_t kShareRead = 0x1;
 inline constexpr std::uint32_t kShareWrite = 0x2;
+// Lets the file be renamed or replaced while open; POSIX allows that always.
+inline constexpr std::uint32_t kShareDelete = 0x4;
 
 inline constexpr std::uint32_t kCreateNew = 1;
 inline constexpr std::uint32_t kCreateAlways = 2;
@@ -140,5 +142,7 @@ void ReleaseConsole();
 int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags);
 void WriteStandardOutput(const std::string& bytes);
 void WriteStandardError(const std::string& bytes);
+// Whether standard error is a terminal (a console), where a progress line may be redrawn.
+bool StandardErrorIsTerminal();
 
 }  // namespace os

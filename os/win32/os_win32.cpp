@@ -302,6 +302,11 @@ int MessageDialog(const std::string& text, const std::string& caption, std::uint
   return MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
 }
 
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
+}
+
 void WriteStandardOutput(const std::string& bytes) { WriteStandard(STD_OUTPUT_HANDLE, bytes); }
 
 void WriteStandardError(const std::string& bytes) { WriteStandard(STD_ERROR_HANDLE, bytes); }

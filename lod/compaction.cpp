@@ -1,0 +1,78 @@
+#include "lod/compaction.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "lod/archive_table.h"
+#include "lod/archive_update.h"
+#include "lod/data_range.h"
+#include "lod/lod_exception.h"
+#include "rtl/exception.h"
+#include "rtl/file_stream.h"
+#include "support/file_io.h"
+#include "support/os_error.h"
+
+namespace lod {
+
+namespace {
+
+// Denies every other open but lets the finished copy take the archive's name meanwhile
+// (Windows refuses to replace a file held open without that).
+os::Handle OpenHeldForReplacement(const std::string& path) {
+  const os::Handle handle = os::FileOpen(path, os::kGenericRead | os::kGenericWrite, os::kShareDelete,
+                                         os::kOpenExisting, os::kAttributeNormal);
+  if (handle == os::kInvalidHandle) support::RaiseOSError();
+  return handle;
+}
+
+std::int64_t TableAreaEnd(std::int32_t count) {
+  return kHeaderSize + static_cast<std::int64_t>(std::max(count, kEmptyTableRecords)) * kRecordSize;
+}
+
+std::vector<std::uint8_t> CompactedBytes(rtl::TStream& file, const std::string& path, ArchiveTable table) {
+  const std::int64_t fileEnd = file.Size();
+  std::vector<std::uint8_t> out = ReadArchiveBytes(file, 0, kHeaderSize);  // keeps the reserved bytes
+  out.resize(static_cast<std::size_t>(TableAreaEnd(table.header.Count)), 0);
+  // Records that share their bytes keep sharing them.
+  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> placed;
+  for (TLodEntry& entry : table.entries) {
+    if (!LiesInsideFile(entry, fileEnd)) {
+      rtl::Raise<ELodException>("The entry \"" + entry.NameText() + "\" of \"" + path +
+                                "\" claims bytes outside the file; the archive was not compacted");
+    }
+    const auto key = std::make_pair(entry.Offset, entry.StoredLength());
+    if (const auto found = placed.find(key); found != placed.end()) {
+      entry.Offset = found->second;
+      continue;
+    }
+    const std::vector<std::uint8_t> bytes = ReadArchiveBytes(file, entry.Offset, entry.StoredLength());
+    // Offsets are 32-bit: records that overlap only in part are copied apart, and could pass that.
+    if (out.size() + bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      rtl::RaiseRangeError();
+    }
+    const auto offset = static_cast<std::int32_t>(out.size());
+    placed.emplace(key, offset);
+    entry.Offset = offset;
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  const std::vector<std::uint8_t> records = EncodeTable(table.entries);
+  std::copy(records.begin(), records.end(), out.begin() + kHeaderSize);
+  return out;
+}
+
+}  // namespace
+
+CompactionResult CompactArchive(const std::string& path) {
+  rtl::THandleStream file(OpenHeldForReplacement(path));
+  RecoverArchive(file, path);
+  const ArchiveTable table = ReadArchiveTable(file, path);
+  const std::vector<std::uint8_t> compacted = CompactedBytes(file, path, table);
+  CompactionResult result{file.Size(), static_cast<std::int64_t>(compacted.size())};
+  support::ReplaceFileBytes(path, compacted);
+  return result;
+}
+
+}  // namespace lod
