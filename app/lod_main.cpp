@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_add.h"
 #include "app/entry_extraction.h"
 #include "app/entry_listing.h"
+#include "app/entry_removal.h"
 #include "app/failure_report.h"
 #include "app/printable_name.h"
+#include "graphics/jv_pcx.h"
+#include "lod/compaction.h"
 #include "lod/lod.h"
 #include "os/os.h"
 #include "rtl/file_stream.h"
@@ -17,9 +21,22 @@ namespace {
 constexpr const char* kUsage =
     "Usage: baleworth-lod list ARCHIVE\n"
     "       baleworth-lod extract ARCHIVE [--into FOLDER] [NAME...]\n"
+    "       baleworth-lod add ARCHIVE [--no-backup] [--overwrite-backup] FILE...\n"
+    "       baleworth-lod remove ARCHIVE [--no-backup] [--overwrite-backup] NAME...\n"
+    "       baleworth-lod compact ARCHIVE\n"
     "list     shows the entries of a LOD archive: name, type, size, packed size and offset.\n"
     "extract  writes every entry, or the named ones, into FOLDER (default: the current folder).\n"
-    "         Pictures come out as BMP files; no existing file is overwritten.\n";
+    "         Pictures come out as BMP files; no existing file is overwritten.\n"
+    "add      stores each file as a drop of it on the tool would (pictures and object\n"
+    "         packages converted, replaced entries backed up); creates a missing archive.\n"
+    "remove   takes the named entries out of the archive, each backed up first into the\n"
+    "         backup folder beside it (\"ARCHIVE Backup\"), as a replacement would be.\n"
+    "compact  rewrites the archive without the space that replaced and removed entries left.\n"
+    "Examples: baleworth-lod list h3bitmap.lod\n"
+    "          baleworth-lod extract h3bitmap.lod --into pictures view.pcx\n"
+    "          baleworth-lod add h3bitmap.lod mod/*.bmp mod/Tree.obj\n"
+    "          baleworth-lod remove h3bitmap.lod view.pcx\n"
+    "          baleworth-lod compact h3bitmap.lod\n";
 
 struct ExtractArguments {
   std::string archive;
@@ -39,6 +56,10 @@ lod::TLOD OpenArchive(const std::string& path) {
   return archive;
 }
 
+void ReportEntryFailure(const std::string& name, const std::string& why) {
+  os::WriteStandardError("baleworth-lod: " + app::PrintableName(name) + ": " + why + "\n");
+}
+
 int List(const std::string& path) {
   const lod::TLOD archive = OpenArchive(path);
   os::WriteStandardOutput(app::FormatEntryListing(archive, FileSizeOf(path)));
@@ -47,12 +68,77 @@ int List(const std::string& path) {
 
 int Extract(const ExtractArguments& arguments) {
   lod::TLOD archive = OpenArchive(arguments.archive);
-  const app::ExtractionCount count =
-      app::ExtractEntries(archive, arguments.folder, arguments.names, [](const std::string& name, const std::string& why) {
-        os::WriteStandardError("baleworth-lod: " + app::PrintableName(name) + ": " + why + "\n");
-      });
+  const app::ExtractionCount count = app::ExtractEntries(archive, arguments.folder, arguments.names, ReportEntryFailure);
   os::WriteStandardOutput(std::to_string(count.written) + (count.written == 1 ? " entry" : " entries") +
                           " extracted, " + std::to_string(count.failed) + " failed\n");
+  return count.failed == 0 ? 0 : 1;
+}
+
+// ARCHIVE [--no-backup] [--overwrite-backup] NAME...: the switches may stand anywhere after
+// the archive; everything else is a name.
+struct NamesAndSwitches {
+  std::string archive;
+  bool noBackup = false;
+  bool overwriteBackup = false;
+  std::vector<std::string> names;
+};
+
+bool ParseNamesAndSwitches(const std::vector<std::string>& arguments, NamesAndSwitches& parsed) {
+  if (arguments.size() < 3) return false;
+  parsed.archive = arguments[1];
+  for (std::size_t i = 2; i < arguments.size(); ++i) {
+    if (arguments[i] == "--no-backup") {
+      parsed.noBackup = true;
+    } else if (arguments[i] == "--overwrite-backup") {
+      parsed.overwriteBackup = true;
+    } else {
+      parsed.names.push_back(arguments[i]);
+    }
+  }
+  return !parsed.names.empty();
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// One line, redrawn in place: files done of all, and the one now being stored.
+void ShowProgress(std::size_t done, std::size_t total, const std::string& file) {
+  std::string line = "[" + std::to_string(done + 1) + "/" + std::to_string(total) + "] " + app::PrintableName(file);
+  if (line.size() > 79) line = line.substr(0, 76) + "...";
+  os::WriteStandardError("\r" + line + std::string(79 - line.size(), ' ') + "\r");
+}
+
+int Add(const NamesAndSwitches& arguments) {
+  const bool terminal = os::StandardErrorIsTerminal();
+  app::AddReporters report;
+  report.failure = [terminal](const std::string& file, const std::string& why) {
+    if (terminal) os::WriteStandardError("\r" + std::string(79, ' ') + "\r");
+    os::WriteStandardError("baleworth-lod: " + app::PrintableName(file) + ": " + why + "\n");
+  };
+  if (terminal) report.progress = ShowProgress;
+  const app::AddCount count =
+      app::AddFiles(arguments.archive, arguments.names, {arguments.noBackup, arguments.overwriteBackup}, report);
+  if (terminal) os::WriteStandardError("\r" + std::string(79, ' ') + "\r");
+  os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.stored), "file", "files") + " stored, " +
+                          std::to_string(count.failed) + " failed\n");
+  return count.failed == 0 ? 0 : 1;
+}
+
+int Compact(const std::string& path) {
+  const lod::CompactionResult result = lod::CompactArchive(path);
+  os::WriteStandardOutput("Compacted: " + std::to_string(result.oldSize) + " bytes before, " +
+                          std::to_string(result.newSize) + " after, " +
+                          std::to_string(result.oldSize - result.newSize) + " saved\n");
+  return 0;
+}
+
+int Remove(const NamesAndSwitches& arguments) {
+  lod::TLOD archive = OpenArchive(arguments.archive);
+  const app::RemovalCount count = app::RemoveEntries(archive, arguments.names,
+                                                     {arguments.noBackup, arguments.overwriteBackup}, ReportEntryFailure);
+  os::WriteStandardOutput(Counted(count.removed, "entry", "entries") + " removed, " + std::to_string(count.failed) +
+                          " failed\n");
   return count.failed == 0 ? 0 : 1;
 }
 
@@ -78,9 +164,17 @@ int Usage() {
 }
 
 int Dispatch(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    os::WriteStandardOutput(kUsage);
+    return 0;
+  }
   if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
+  if (arguments.size() == 2 && arguments[0] == "compact") return Compact(arguments[1]);
   ExtractArguments extract;
   if (!arguments.empty() && arguments[0] == "extract" && ParseExtract(arguments, extract)) return Extract(extract);
+  NamesAndSwitches named;
+  if (!arguments.empty() && arguments[0] == "add" && ParseNamesAndSwitches(arguments, named)) return Add(named);
+  if (!arguments.empty() && arguments[0] == "remove" && ParseNamesAndSwitches(arguments, named)) return Remove(named);
   return Usage();
 }
 
@@ -92,6 +186,7 @@ int main(int argc, char** argv) {
   app::InstallOutOfMemoryHandler();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
+    graphics::RegisterPcxFormat();  // add reads PCX pictures as the drop tool does
     return Dispatch(arguments);
   } catch (...) {
     os::WriteStandardError("baleworth-lod: " + app::DescribeFailure(std::current_exception()) + "\n");

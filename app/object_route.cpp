@@ -5,7 +5,6 @@
 #include "lod/object_package.h"
 #include "os/os.h"
 #include "rtl/exception.h"
-#include "support/app_path.h"
 #include "support/ascii.h"
 #include "support/file_io.h"
 #include "support/path.h"
@@ -32,9 +31,9 @@ void RefuseNameThatIsNoFileName(const std::string& name) {
   if (unsafe) rtl::Raise<rtl::Exception>("The object package's name is not a plain file name; nothing was stored.");
 }
 
-void SwitchToSpriteArchive(lod::TLOD& archive) {
+void SwitchToSpriteArchive(lod::TLOD& archive, const std::string& toolFolder) {
   if (support::SameTextAscii(support::PathFileName(archive.FileName), kBitmapArchiveName)) {
-    SwitchArchive(archive, support::AppPath() + kSpriteArchiveName);
+    SwitchArchive(archive, toolFolder + kSpriteArchiveName);
   }
 }
 
@@ -43,8 +42,8 @@ void BackUpAndStore(RouteContext& context, const support::TByteDynArray& data, c
   context.archive.Store(data, entryName);
 }
 
-void AddToObjectList(const std::string& line) {
-  const std::string path = support::AppPath() + kObjectListPath;
+void AddToObjectList(const std::string& toolFolder, const std::string& line) {
+  const std::string path = toolFolder + kObjectListPath;
   if (support::IsExistingFile(path)) {
     support::AppendFileText(path, line);
   } else {
@@ -65,11 +64,11 @@ void StoreObjectPackage(RouteContext& context) {
   support::TByteDynArray package = support::ReadFileBytes(context.inputPath);
   const lod::TObjectPackage object = lod::UnpackObjectPackage(package);
   RefuseNameThatIsNoFileName(object.Name);
-  SwitchToSpriteArchive(context.archive);
+  SwitchToSpriteArchive(context.archive, context.toolFolder);
   BackUpAndStore(context, object.Def, object.Name + ".def");
   BackUpAndStore(context, object.Mask, object.Name + ".msk");
   BackUpAndStore(context, object.Mask, object.Name + ".msg");
-  AddToObjectList(object.Text);
+  AddToObjectList(context.toolFolder, object.Text);
 }
 
 }  // namespace app

@@ -17,6 +17,9 @@ struct RouteContext {
   const TRunSettings& settings;
   lod::TLOD& archive;
   std::string inputPath;
+  // Where the sprite archive and the object list file are looked for: the tool's own folder
+  // for a drop, the archive's folder for the companion tool. Ends with a delimiter.
+  std::string toolFolder;
 };
 
 void RunRoute(Route route, RouteContext& context);

@@ -36,7 +36,7 @@ void Run(const std::vector<std::string>& arguments, TRunSettings& settings) {
   }
   lod::TLOD archive;
   OpenOrCreate(archive);
-  RouteContext context{settings, archive, WithoutAtPrefix(settings.InputPath)};
+  RouteContext context{settings, archive, WithoutAtPrefix(settings.InputPath), support::AppPath()};
   RunRoute(ChooseRoute(context.inputPath), context);
 }
 

@@ -128,11 +128,22 @@ TEST_F(ListingTest, ANonArchiveIsAFailureOnStandardError) {
 TEST_F(ListingTest, WrongArgumentsShowTheUsage) {
   Run({"/Silent", "missing.bin"});
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"list"}, {"show", Archive()}, {"LIST", Archive()}, {"list", Archive(), "extra"}}) {
+           {}, {"list"}, {"show", Archive()}, {"LIST", Archive()}, {"list", Archive(), "extra"}, {"compact"},
+           {"add", Archive()}, {"remove", Archive()}, {"--help", "list"}}) {
     const ProcessResult result = List(arguments);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(result.standardError.rfind("Usage: baleworth-lod list ARCHIVE", 0), 0u) << result.standardError;
+  }
+}
+
+TEST_F(ListingTest, HelpShowsEveryCommandWithAnExample) {
+  const ProcessResult result = List({"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  for (const std::string command : {"list", "extract", "add", "remove", "compact"}) {
+    EXPECT_NE(result.standardOutput.find("baleworth-lod " + command + " ARCHIVE"), std::string::npos) << command;
+    EXPECT_NE(result.standardOutput.find("baleworth-lod " + command + " h3bitmap.lod"), std::string::npos) << command;
   }
 }
 

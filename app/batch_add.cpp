@@ -1,0 +1,57 @@
+#include "app/batch_add.h"
+
+#include <exception>
+
+#include "app/failure_report.h"
+#include "app/routes.h"
+#include "app/settings.h"
+#include "lod/lod.h"
+#include "support/file_io.h"
+#include "support/path.h"
+
+namespace app {
+
+namespace {
+
+// As a drop does, each file starts from the archive as it is on disk now: an object package
+// may have moved the previous file's store to the sprite archive.
+void OpenOrCreate(lod::TLOD& archive, const std::string& path) {
+  archive.FileName = path;
+  if (support::IsExistingFile(path)) {
+    archive.Open();
+  } else {
+    archive.CreateEmpty();
+  }
+}
+
+void AddFile(const std::string& archivePath, const std::string& file, const TRunSettings& settings) {
+  lod::TLOD archive;
+  OpenOrCreate(archive, archivePath);
+  RouteContext context{settings, archive, file, support::PathFolder(os::FullPathName(archivePath))};
+  RunRoute(ChooseRoute(file), context);
+}
+
+}  // namespace
+
+AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, AddChoices choices,
+                  const AddReporters& report) {
+  AddCount count;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (report.progress) report.progress(i, files.size(), files[i]);
+    TRunSettings settings;
+    settings.Silent = true;
+    settings.NoBackup = choices.noBackup;
+    settings.OverwriteBackup = choices.overwriteBackup;
+    settings.InputPath = files[i];
+    try {
+      AddFile(archivePath, files[i], settings);
+      ++count.stored;
+    } catch (...) {
+      report.failure(files[i], DescribeFailure(std::current_exception()));
+      ++count.failed;
+    }
+  }
+  return count;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AddChoices {
+  bool noBackup = false;
+  bool overwriteBackup = false;
+};
+
+struct AddCount {
+  int stored = 0;
+  int failed = 0;
+};
+
+struct AddReporters {
+  std::function<void(const std::string& file, const std::string& why)> failure;
+  // Before each file: how many are done, of how many, and the file's path.
+  std::function<void(std::size_t done, std::size_t total, const std::string& file)> progress;
+};
+
+// Stores each file as one drop of it on the tool would, in order and in this one process:
+// the same route, backup and all-or-nothing store, the archive created empty when missing,
+// and the sprite archive and object list file looked for beside the archive. A failure is
+// handed to the reporter with the file's path and the drop's message, and the next file goes on.
+AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, AddChoices choices,
+                  const AddReporters& report);
+
+}  // namespace app
