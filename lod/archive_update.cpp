@@ -93,13 +93,17 @@ std::vector<std::uint8_t> ReadArchiveBytes(rtl::TStream& archive, std::int64_t o
   return bytes;
 }
 
-void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches) {
-  const Journal journal = SaveOverwritten(archive, patches, archive.Size());
-  if (patches.empty()) return;
+void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches,
+                   std::optional<std::int64_t> newSize) {
+  const std::int64_t oldSize = archive.Size();
+  const Journal journal = SaveOverwritten(archive, patches, oldSize);
+  const bool cut = newSize && *newSize < oldSize;
+  if (patches.empty() && !cut) return;
   const std::string journalPath = JournalPath(archivePath);
   WriteJournal(journalPath, journal);
   try {
     for (const Patch& patch : patches) WriteAt(archive, patch.offset, patch.bytes);
+    if (cut) archive.SetSize(*newSize);
   } catch (...) {
     try {
       Restore(archive, journal);
@@ -116,7 +120,8 @@ void RecoverArchive(rtl::TStream& archive, const std::string& archivePath) {
   const std::string journalPath = JournalPath(archivePath);
   if (!support::IsExistingFile(journalPath)) return;
   const std::optional<Journal> journal = DecodeJournal(support::ReadFileBytes(journalPath));
-  // A store only ever lengthens the archive; a shorter one is not the file the journal saved.
+  // Only the last step of a change shortens the archive: a file shorter than the journal's
+  // was either cut by that step, so the change is complete, or is not the file it saved.
   if (journal && journal->oldSize <= archive.Size()) Restore(archive, *journal);
   support::RemoveFile(journalPath);
 }

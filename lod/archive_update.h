@@ -5,6 +5,7 @@
 // archive. Callers hold the archive open for writing without sharing.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ struct Patch {
 // The bytes at the offset, all of them or "Stream read error".
 std::vector<std::uint8_t> ReadArchiveBytes(rtl::TStream& archive, std::int64_t offset, std::int64_t length);
 
-// Writes the patches, in order, all or nothing.
-void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches);
+// Writes the patches, in order, all or nothing. With a new size shorter than the file, the
+// file is cut to it as the last step: a run killed after the cut has written everything.
+void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches,
+                   std::optional<std::int64_t> newSize = std::nullopt);
 
 // Undoes a change that a failed or killed run left half done, and removes its journal.
 void RecoverArchive(rtl::TStream& archive, const std::string& archivePath);

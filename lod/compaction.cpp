@@ -12,21 +12,10 @@
 #include "lod/lod_exception.h"
 #include "rtl/exception.h"
 #include "rtl/file_stream.h"
-#include "support/file_io.h"
-#include "support/os_error.h"
 
 namespace lod {
 
 namespace {
-
-// Denies every other open but lets the finished copy take the archive's name meanwhile
-// (Windows refuses to replace a file held open without that).
-os::Handle OpenHeldForReplacement(const std::string& path) {
-  const os::Handle handle = os::FileOpen(path, os::kGenericRead | os::kGenericWrite, os::kShareDelete,
-                                         os::kOpenExisting, os::kAttributeNormal);
-  if (handle == os::kInvalidHandle) support::RaiseOSError();
-  return handle;
-}
 
 std::int64_t TableAreaEnd(std::int32_t count) {
   return kHeaderSize + static_cast<std::int64_t>(std::max(count, kEmptyTableRecords)) * kRecordSize;
@@ -65,13 +54,15 @@ std::vector<std::uint8_t> CompactedBytes(rtl::TStream& file, const std::string& 
 
 }  // namespace
 
+// Rewritten in place under the journal, like a store: Windows cannot give a file that is held
+// open the name of another, and letting go of it first would let a store slip in and be lost.
 CompactionResult CompactArchive(const std::string& path) {
-  rtl::THandleStream file(OpenHeldForReplacement(path));
+  rtl::TFileStream file(path, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
   RecoverArchive(file, path);
   const ArchiveTable table = ReadArchiveTable(file, path);
   const std::vector<std::uint8_t> compacted = CompactedBytes(file, path, table);
-  CompactionResult result{file.Size(), static_cast<std::int64_t>(compacted.size())};
-  support::ReplaceFileBytes(path, compacted);
+  const CompactionResult result{file.Size(), static_cast<std::int64_t>(compacted.size())};
+  UpdateArchive(file, path, {Patch{0, compacted}}, result.newSize);
   return result;
 }
 

@@ -12,11 +12,9 @@ struct CompactionResult {
 };
 
 // The same records in the same order, with the same stored bytes (packed entries stay packed),
-// laid out right after a table area of max(10000, Count) records. The new archive is written
-// beside the old one and takes its name only when complete; the old one is held, shared with
-// no one, from the first read to that moment, so that no store can slip in between and be
-// lost. Refuses an archive another process holds open, and one with records whose bytes
-// are not in the file.
+// laid out right after a table area of max(10000, Count) records. All or nothing: a failure or
+// a kill leaves the old archive or the new one. Refuses an archive another process holds
+// open, and one with records whose bytes are not in the file.
 CompactionResult CompactArchive(const std::string& path);
 
 }  // namespace lod

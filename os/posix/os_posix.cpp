@@ -119,7 +119,7 @@ int OpenLocked(const std::string& native, int flags, std::uint32_t access, std::
     close(fd);
     return Fail(code), -1;
   }
-  const int lock = ((share & (kShareRead | kShareWrite)) == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  const int lock = (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB;
   const bool shared = flock(fd, lock) == 0 &&
                       posix::ClaimShareMode(fd, (access & kGenericRead) != 0, (access & kGenericWrite) != 0, share);
   if (!shared) {

@@ -108,10 +108,10 @@ class ArchiveUpdateTest : public ::testing::Test {
     return after;
   }
   // Returns the number of writes the update made.
-  int Update(int failAt, bool keepsFailing) {
+  int Update(int failAt, bool keepsFailing, std::optional<std::int64_t> newSize = std::nullopt) {
     FailingStream file(Path(), failAt, keepsFailing);
     try {
-      lod::UpdateArchive(file, Path(), Patches());
+      lod::UpdateArchive(file, Path(), Patches(), newSize);
     } catch (const rtl::EWriteError&) {
     }
     return file.Writes();
@@ -165,6 +165,28 @@ TEST_F(ArchiveUpdateTest, AStoreAfterAnUpdateCutShortStartsFromTheOldArchive) {
   EXPECT_EQ(EntryData(parsed, *FindParsed(parsed, "a.dat")), RandomBytes(60, 1));
   EXPECT_EQ(EntryData(parsed, *FindParsed(parsed, "b.dat")), RandomBytes(30, 2));
   EXPECT_FALSE(JournalExists());
+}
+
+// A rewrite that leaves the archive shorter (a compaction) cuts it as its last step.
+TEST_F(ArchiveUpdateTest, AShorteningUpdateIsAllOrNothingToo) {
+  writes = {{320092, RandomBytes(70, 7)}, {0, Bytes(before.begin(), before.begin() + 12)}};
+  const std::int64_t newSize = 320092 + 70;
+  Bytes after = After();
+  after.resize(static_cast<std::size_t>(newSize));
+  const int total = Update(-1, false, newSize);
+  ASSERT_EQ(ReadAll(Path()), after);
+  for (int failAt = 0; failAt <= total; ++failAt) {
+    for (const bool keepsFailing : {false, true}) {
+      WriteAll(Path(), before);
+      Update(failAt, keepsFailing, newSize);
+      lod::TLOD next;
+      next.FileName = Path();
+      next.Open();
+      const Bytes now = ReadAll(Path());
+      EXPECT_TRUE(now == before || (failAt == total && now == after)) << "failed at write " << failAt;
+      EXPECT_FALSE(JournalExists());
+    }
+  }
 }
 
 struct LeftJournalCase {
