@@ -71,7 +71,10 @@ TEST_F(AddCommandTest, GivesWhatOneDropPerFileGivesAndReportsTheBrokenFile) {
   // Archives, sprite archive, backups and the object list file, byte for byte.
   std::map<std::string, Bytes> dropped = Contents(folder_.Path());
   // Less the installed tool and the inputs.
-  std::erase_if(dropped, [](const auto& item) { return item.first == "h3bitmap" || item.first == "ReadMe.txt" || item.first.rfind("work/", 0) == 0; });
+  std::erase_if(dropped, [](const auto& item) {
+    const bool installedTool = item.first.rfind("h3bitmap", 0) == 0 && item.first.find(".lod") == std::string::npos;
+    return installedTool || item.first == "ReadMe.txt" || item.first.rfind("work/", 0) == 0;
+  });
   const std::map<std::string, Bytes> added = Contents(addFolder_.Path());
   std::vector<std::string> droppedNames, addedNames;
   for (const auto& [name, bytes] : dropped) droppedNames.push_back(name);
