@@ -8,6 +8,7 @@
 #include "app/entry_listing.h"
 #include "app/failure_report.h"
 #include "app/printable_name.h"
+#include "lod/archive_check.h"
 #include "lod/lod.h"
 #include "os/os.h"
 #include "rtl/file_stream.h"
@@ -17,9 +18,12 @@ namespace {
 constexpr const char* kUsage =
     "Usage: baleworth-lod list ARCHIVE\n"
     "       baleworth-lod extract ARCHIVE [--into FOLDER] [NAME...]\n"
+    "       baleworth-lod check ARCHIVE\n"
     "list     shows the entries of a LOD archive: name, type, size, packed size and offset.\n"
     "extract  writes every entry, or the named ones, into FOLDER (default: the current folder).\n"
-    "         Pictures come out as BMP files; no existing file is overwritten.\n";
+    "         Pictures come out as BMP files; no existing file is overwritten.\n"
+    "check    reads the whole archive without changing it and reports every problem found;\n"
+    "         the exit code is 1 when there is any.\n";
 
 struct ExtractArguments {
   std::string archive;
@@ -56,6 +60,18 @@ int Extract(const ExtractArguments& arguments) {
   return count.failed == 0 ? 0 : 1;
 }
 
+int Check(const std::string& path) {
+  const std::vector<lod::ArchiveFinding> findings = lod::CheckArchive(path);
+  std::string text;
+  for (const lod::ArchiveFinding& finding : findings) {
+    text += (finding.entry ? "entry \"" + app::PrintableName(*finding.entry) + "\": " : "archive: ") + finding.text + "\n";
+  }
+  text += findings.empty() ? "no problems found\n"
+                           : std::to_string(findings.size()) + (findings.size() == 1 ? " problem" : " problems") + " found\n";
+  os::WriteStandardOutput(text);
+  return findings.empty() ? 0 : 1;
+}
+
 // ARCHIVE [--into FOLDER] [NAME...]; "--into" may stand anywhere after the archive.
 bool ParseExtract(const std::vector<std::string>& arguments, ExtractArguments& parsed) {
   if (arguments.size() < 2) return false;
@@ -79,6 +95,7 @@ int Usage() {
 
 int Dispatch(const std::vector<std::string>& arguments) {
   if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
+  if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
   ExtractArguments extract;
   if (!arguments.empty() && arguments[0] == "extract" && ParseExtract(arguments, extract)) return Extract(extract);
   return Usage();
