@@ -39,7 +39,7 @@ void ReportArchive(Findings& findings, ArchiveProblem kind, std::string text) {
 // The header and the table, or nothing when they cannot be read as they stand.
 std::optional<std::vector<TLodEntry>> ReadTable(rtl::TStream& file, std::int64_t fileSize, Findings& findings) {
   if (fileSize < kHeaderSize) {
-    ReportArchive(findings, ArchiveProblem::CountDoesNotFit,
+    ReportArchive(findings, ArchiveProblem::HeaderDoesNotFit,
                   "the file is " + std::to_string(fileSize) + " bytes long, shorter than the " +
                       std::to_string(kHeaderSize) + "-byte header");
     return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<std::vector<TLodEntry>> ReadTable(rtl::TStream& file, std::int64_t
                   "the file does not begin with the signature \"LOD\" and a zero byte");
   }
   if (header.Count < 0) {
-    ReportArchive(findings, ArchiveProblem::CountDoesNotFit,
+    ReportArchive(findings, ArchiveProblem::HeaderDoesNotFit,
                   "the header's entry count " + std::to_string(header.Count) + " is negative");
     return std::nullopt;
   }
@@ -58,7 +58,7 @@ std::optional<std::vector<TLodEntry>> ReadTable(rtl::TStream& file, std::int64_t
   // 32-bit offsets address.
   const std::int64_t tableEnd = kHeaderSize + std::int64_t{header.Count} * kRecordSize;
   if (tableEnd > std::min<std::int64_t>(fileSize, std::numeric_limits<std::int32_t>::max())) {
-    ReportArchive(findings, ArchiveProblem::CountDoesNotFit,
+    ReportArchive(findings, ArchiveProblem::HeaderDoesNotFit,
                   "the header's entry count " + std::to_string(header.Count) + " needs a table up to byte " +
                       std::to_string(tableEnd) + ", past the end of the file (" + std::to_string(fileSize) +
                       " bytes)");

@@ -10,7 +10,7 @@ namespace lod {
 
 enum class ArchiveProblem {
   NotLodSignature,
-  CountDoesNotFit,
+  HeaderDoesNotFit,
   TableOutOfOrder,
   NameTwice,
   UnterminatedName,

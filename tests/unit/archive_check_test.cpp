@@ -78,10 +78,10 @@ Bytes Damaged(const Bytes& bytes, std::size_t at) {
 
 const std::vector<DamageCase> kDamage{
     {"WrongSignature", WithHeaderField(OneRawEntry(), 0, 0x584F4C), ArchiveProblem::NotLodSignature},
-    {"ShorterThanHeader", Bytes(50, 0), ArchiveProblem::CountDoesNotFit},
-    {"NegativeCount", WithHeaderField(OneRawEntry(), 8, -1), ArchiveProblem::CountDoesNotFit},
-    {"TablePastEnd", WithHeaderField(BuildArchive({}, 400), 8, 10), ArchiveProblem::CountDoesNotFit},
-    {"HugeCount", WithHeaderField(BuildArchive({}, 400), 8, 0x7FFFFFFF), ArchiveProblem::CountDoesNotFit},
+    {"ShorterThanHeader", Bytes(50, 0), ArchiveProblem::HeaderDoesNotFit},
+    {"NegativeCount", WithHeaderField(OneRawEntry(), 8, -1), ArchiveProblem::HeaderDoesNotFit},
+    {"TablePastEnd", WithHeaderField(BuildArchive({}, 400), 8, 10), ArchiveProblem::HeaderDoesNotFit},
+    {"HugeCount", WithHeaderField(BuildArchive({}, 400), 8, 0x7FFFFFFF), ArchiveProblem::HeaderDoesNotFit},
     {"Unsorted",
      ArchiveWith({{"b.txt", kData, 1, 2, 0}, {"a.txt", kData + 1, 1, 2, 0}}, {ToBytes("b"), ToBytes("a")}, kData + 2),
      ArchiveProblem::TableOutOfOrder},
