@@ -11,6 +11,7 @@
 #include "app/failure_report.h"
 #include "app/printable_name.h"
 #include "graphics/jv_pcx.h"
+#include "lod/archive_check.h"
 #include "lod/compaction.h"
 #include "lod/lod.h"
 #include "os/os.h"
@@ -23,6 +24,7 @@ constexpr const char* kUsage =
     "       baleworth-lod extract ARCHIVE [--into FOLDER] [NAME...]\n"
     "       baleworth-lod add ARCHIVE [--no-backup] [--overwrite-backup] FILE...\n"
     "       baleworth-lod remove ARCHIVE [--no-backup] [--overwrite-backup] NAME...\n"
+    "       baleworth-lod check ARCHIVE\n"
     "       baleworth-lod compact ARCHIVE\n"
     "list     shows the entries of a LOD archive: name, type, size, packed size and offset.\n"
     "extract  writes every entry, or the named ones, into FOLDER (default: the current folder).\n"
@@ -31,11 +33,14 @@ constexpr const char* kUsage =
     "         packages converted, replaced entries backed up); creates a missing archive.\n"
     "remove   takes the named entries out of the archive, each backed up first into the\n"
     "         backup folder beside it (\"ARCHIVE Backup\"), as a replacement would be.\n"
+    "check    reads the whole archive without changing it and reports every problem found;\n"
+    "         the exit code is 1 when there is any.\n"
     "compact  rewrites the archive without the space that replaced and removed entries left.\n"
     "Examples: baleworth-lod list h3bitmap.lod\n"
     "          baleworth-lod extract h3bitmap.lod --into pictures view.pcx\n"
     "          baleworth-lod add h3bitmap.lod mod/*.bmp mod/Tree.obj\n"
     "          baleworth-lod remove h3bitmap.lod view.pcx\n"
+    "          baleworth-lod check h3bitmap.lod\n"
     "          baleworth-lod compact h3bitmap.lod\n";
 
 struct ExtractArguments {
@@ -142,6 +147,18 @@ int Remove(const NamesAndSwitches& arguments) {
   return count.failed == 0 ? 0 : 1;
 }
 
+int Check(const std::string& path) {
+  const std::vector<lod::ArchiveFinding> findings = lod::CheckArchive(path);
+  std::string text;
+  for (const lod::ArchiveFinding& finding : findings) {
+    text += (finding.entry ? "entry \"" + app::PrintableName(*finding.entry) + "\": " : "archive: ") + finding.text + "\n";
+  }
+  text += findings.empty() ? "no problems found\n"
+                           : std::to_string(findings.size()) + (findings.size() == 1 ? " problem" : " problems") + " found\n";
+  os::WriteStandardOutput(text);
+  return findings.empty() ? 0 : 1;
+}
+
 // ARCHIVE [--into FOLDER] [NAME...]; "--into" may stand anywhere after the archive.
 bool ParseExtract(const std::vector<std::string>& arguments, ExtractArguments& parsed) {
   if (arguments.size() < 2) return false;
@@ -169,6 +186,7 @@ int Dispatch(const std::vector<std::string>& arguments) {
     return 0;
   }
   if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
+  if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
   if (arguments.size() == 2 && arguments[0] == "compact") return Compact(arguments[1]);
   ExtractArguments extract;
   if (!arguments.empty() && arguments[0] == "extract" && ParseExtract(arguments, extract)) return Extract(extract);

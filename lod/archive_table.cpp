@@ -13,11 +13,7 @@ namespace lod {
 namespace {
 
 TLodHeader ReadHeader(rtl::TStream& stream, const std::string& fileName) {
-  std::uint8_t raw[kHeaderFieldsSize];
-  stream.SeekExactly(0);
-  stream.ReadBuffer(raw, kHeaderFieldsSize);
-  support::ByteReader reader(raw);
-  const TLodHeader header = DecodeHeader(reader);
+  const TLodHeader header = ReadHeaderFields(stream);
   if (header.Signature != kLodSignature) {
     rtl::Raise<ELodException>("The file \"" + fileName + "\" is not a LOD archive");
   }
@@ -25,24 +21,38 @@ TLodHeader ReadHeader(rtl::TStream& stream, const std::string& fileName) {
 }
 
 // The table must fit in the file, and in the 2 GiB that 32-bit offsets can address.
-std::int32_t TableBytes(std::int32_t count, std::int64_t fileSize) {
+void RefuseTableBeyondFile(std::int32_t count, std::int64_t fileSize) {
   const std::optional<std::int64_t> bytes = support::CheckedMul<std::int64_t>(count, kRecordSize);
   const std::int64_t limit = std::min<std::int64_t>(fileSize, std::numeric_limits<std::int32_t>::max());
   if (count < 0 || !bytes || *bytes > limit - kHeaderSize) rtl::RaiseReadError();
-  return static_cast<std::int32_t>(*bytes);
 }
 
 }  // namespace
 
-ArchiveTable ReadArchiveTable(rtl::TStream& stream, const std::string& fileName) {
-  ArchiveTable table;
-  table.header = ReadHeader(stream, fileName);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(TableBytes(table.header.Count, stream.Size())));
+TLodHeader ReadHeaderFields(rtl::TStream& stream) {
+  std::uint8_t raw[kHeaderFieldsSize];
+  stream.SeekExactly(0);
+  stream.ReadBuffer(raw, kHeaderFieldsSize);
+  support::ByteReader reader(raw);
+  return DecodeHeader(reader);
+}
+
+std::vector<TLodEntry> ReadEntries(rtl::TStream& stream, std::int32_t count) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kRecordSize);
   stream.SeekExactly(kHeaderSize);
   stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
   support::ByteReader reader(bytes);
-  table.entries.reserve(static_cast<std::size_t>(table.header.Count));
-  for (std::int32_t i = 0; i < table.header.Count; ++i) table.entries.push_back(DecodeEntry(reader));
+  std::vector<TLodEntry> entries;
+  entries.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) entries.push_back(DecodeEntry(reader));
+  return entries;
+}
+
+ArchiveTable ReadArchiveTable(rtl::TStream& stream, const std::string& fileName) {
+  ArchiveTable table;
+  table.header = ReadHeader(stream, fileName);
+  RefuseTableBeyondFile(table.header.Count, stream.Size());
+  table.entries = ReadEntries(stream, table.header.Count);
   return table;
 }
 

@@ -141,7 +141,7 @@ TEST_F(ListingTest, HelpShowsEveryCommandWithAnExample) {
   const ProcessResult result = List({"--help"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError, "");
-  for (const std::string command : {"list", "extract", "add", "remove", "compact"}) {
+  for (const std::string command : {"list", "extract", "add", "remove", "check", "compact"}) {
     EXPECT_NE(result.standardOutput.find("baleworth-lod " + command + " ARCHIVE"), std::string::npos) << command;
     EXPECT_NE(result.standardOutput.find("baleworth-lod " + command + " h3bitmap.lod"), std::string::npos) << command;
   }

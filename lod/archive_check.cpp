@@ -1,0 +1,261 @@
+#include "lod/archive_check.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include "lod/archive_table.h"
+#include "lod/archive_update.h"
+#include "lod/data_range.h"
+#include "lod/entry_name.h"
+#include "lod/entry_record.h"
+#include "lod/journal.h"
+#include "lod/packed_data_check.h"
+#include "lod/picture_record.h"
+#include "rtl/bitmap.h"
+#include "rtl/exception.h"
+#include "rtl/file_stream.h"
+#include "support/ascii.h"
+#include "support/path.h"
+
+namespace lod {
+
+namespace {
+
+using Findings = std::vector<ArchiveFinding>;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Span(const DataRange& range) { return std::to_string(range.begin) + ".." + std::to_string(range.end); }
+
+void Report(Findings& findings, ArchiveProblem kind, const TLodEntry& entry, std::string text) {
+  findings.push_back(ArchiveFinding{kind, entry.NameText(), std::move(text)});
+}
+
+void ReportArchive(Findings& findings, ArchiveProblem kind, std::string text) {
+  findings.push_back(ArchiveFinding{kind, std::nullopt, std::move(text)});
+}
+
+// The header and the table, or nothing when they cannot be read as they stand.
+std::optional<std::vector<TLodEntry>> ReadTable(rtl::TStream& file, std::int64_t fileSize, Findings& findings) {
+  if (fileSize < kHeaderSize) {
+    ReportArchive(findings, ArchiveProblem::HeaderDoesNotFit,
+                  "the file is " + std::to_string(fileSize) + " bytes long, shorter than the " +
+                      std::to_string(kHeaderSize) + "-byte header");
+    return std::nullopt;
+  }
+  const TLodHeader header = ReadHeaderFields(file);
+  if (header.Signature != kLodSignature) {
+    ReportArchive(findings, ArchiveProblem::NotLodSignature,
+                  "the file does not begin with the signature \"LOD\" and a zero byte");
+  }
+  if (header.Count < 0) {
+    ReportArchive(findings, ArchiveProblem::HeaderDoesNotFit,
+                  "the header's entry count " + std::to_string(header.Count) + " is negative");
+    return std::nullopt;
+  }
+  // Cannot overflow: the count is below 2^31. The table must also lie within the 2 GiB that
+  // 32-bit offsets address.
+  const std::int64_t tableEnd = kHeaderSize + std::int64_t{header.Count} * kRecordSize;
+  if (tableEnd > std::min<std::int64_t>(fileSize, std::numeric_limits<std::int32_t>::max())) {
+    ReportArchive(findings, ArchiveProblem::HeaderDoesNotFit,
+                  "the header's entry count " + std::to_string(header.Count) + " needs a table up to byte " +
+                      std::to_string(tableEnd) + ", past the end of the file (" + std::to_string(fileSize) +
+                      " bytes)");
+    return std::nullopt;
+  }
+  return ReadEntries(file, header.Count);
+}
+
+void CheckNames(const std::vector<TLodEntry>& entries, Findings& findings) {
+  for (const TLodEntry& entry : entries) {
+    if (std::find(entry.Name.begin(), entry.Name.end(), 0) == entry.Name.end()) {
+      Report(findings, ArchiveProblem::UnterminatedName, entry, "its name has no zero byte within its 16 bytes");
+    }
+  }
+}
+
+void CheckOrder(const std::vector<TLodEntry>& entries, Findings& findings) {
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (CompareEntryName(entries[i - 1], entries[i].NameView()) > 0) {
+      Report(findings, ArchiveProblem::TableOutOfOrder, entries[i],
+             "it stands after " + Quoted(entries[i - 1].NameText()) + " in the table but sorts before it");
+    }
+  }
+}
+
+// Compared as the archive finds names, so names that differ in ASCII letter case are the same.
+void CheckUniqueNames(const std::vector<TLodEntry>& entries, Findings& findings) {
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  const auto compare = [&](std::size_t a, std::size_t b) { return CompareEntryName(entries[a], entries[b].NameView()); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(a, b) < 0; });
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t next = first + 1;
+    while (next < order.size() && compare(order[first], order[next]) == 0) ++next;
+    if (next - first > 1) {
+      Report(findings, ArchiveProblem::NameTwice, entries[order[first]],
+             "the table holds this name " + std::to_string(next - first) + " times (letter case aside)");
+    }
+    first = next;
+  }
+}
+
+// Whether the record's bytes are all in the file and outside the table area; a finding for
+// each record whose bytes are not.
+bool CheckPlace(const TLodEntry& entry, std::int64_t fileSize, std::int64_t tableAreaEnd, Findings& findings) {
+  const DataRange range = RangeOf(entry);
+  if (entry.Offset < 0) {
+    Report(findings, ArchiveProblem::BytesOutsideFile, entry,
+           "its offset " + std::to_string(entry.Offset) + " lies before the start of the file");
+    return false;
+  }
+  if (entry.StoredLength() < 0) {
+    Report(findings, ArchiveProblem::BytesOutsideFile, entry,
+           "its stored length " + std::to_string(entry.StoredLength()) + " is negative");
+    return false;
+  }
+  if (range.Empty()) return true;
+  if (range.end > fileSize) {
+    Report(findings, ArchiveProblem::BytesOutsideFile, entry,
+           "its bytes " + Span(range) + " lie past the end of the file (" + std::to_string(fileSize) + " bytes)");
+    return false;
+  }
+  if (range.begin < tableAreaEnd) {
+    Report(findings, ArchiveProblem::BytesInTableArea, entry,
+           "its bytes " + Span(range) + " lie in the table area, which runs up to byte " +
+               std::to_string(tableAreaEnd));
+  }
+  return true;
+}
+
+// Records in order of their bytes, each compared with the one before it that reaches
+// furthest. Those not reported are apart from all others, so checking their contents reads
+// no byte twice.
+std::vector<std::size_t> CheckOverlaps(const std::vector<TLodEntry>& entries, const std::vector<std::size_t>& inFile,
+                                       Findings& findings) {
+  std::vector<std::size_t> order;
+  for (const std::size_t i : inFile) {
+    if (!RangeOf(entries[i]).Empty()) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const DataRange x = RangeOf(entries[a]);
+    const DataRange y = RangeOf(entries[b]);
+    return x.begin != y.begin ? x.begin < y.begin : x.end < y.end;
+  });
+  std::vector<std::size_t> apart;
+  std::optional<std::size_t> furthest;
+  for (const std::size_t i : order) {
+    const DataRange range = RangeOf(entries[i]);
+    if (furthest && RangeOf(entries[*furthest]).Overlaps(range)) {
+      const TLodEntry& other = entries[*furthest];
+      Report(findings, ArchiveProblem::BytesOverlap, entries[i],
+             "its bytes " + Span(range) + " overlap those of " + Quoted(other.NameText()) + " (" +
+                 Span(RangeOf(other)) + ")");
+    } else {
+      apart.push_back(i);
+    }
+    if (!furthest || range.end > RangeOf(entries[*furthest]).end) furthest = i;
+  }
+  return apart;
+}
+
+bool IsPictureEntry(const TLodEntry& entry) {
+  return support::SameTextAscii(support::PathExt(entry.NameText()), ".pcx");
+}
+
+// Whether the stream gives exactly the record's size; `data` keeps the bytes when given.
+bool CheckPackedData(rtl::TStream& file, const TLodEntry& entry, std::vector<std::uint8_t>* data, Findings& findings) {
+  if (entry.Size < 0) {
+    Report(findings, ArchiveProblem::WrongInflatedSize, entry, "its size " + std::to_string(entry.Size) + " is negative");
+    return false;
+  }
+  const InflationOutcome outcome = InflatePackedData(file, entry.Offset, entry.PackedSize, entry.Size, data);
+  const std::string size = std::to_string(entry.Size);
+  switch (outcome.end) {
+    case StreamEnd::Damaged:
+      Report(findings, ArchiveProblem::WrongInflatedSize, entry,
+             "its zlib stream is damaged (" + outcome.damage + ")");
+      return false;
+    case StreamEnd::CutShort:
+      Report(findings, ArchiveProblem::WrongInflatedSize, entry,
+             "its zlib stream does not end within its " + std::to_string(entry.PackedSize) + " packed bytes (" +
+                 std::to_string(outcome.produced) + " of its " + size + " bytes inflated)");
+      return false;
+    case StreamEnd::LongerThanSize:
+      Report(findings, ArchiveProblem::WrongInflatedSize, entry, "it inflates to more than its size of " + size + " bytes");
+      return false;
+    case StreamEnd::Ended:
+      break;
+  }
+  bool sound = true;
+  if (outcome.produced != entry.Size) {
+    Report(findings, ArchiveProblem::WrongInflatedSize, entry,
+           "it inflates to " + std::to_string(outcome.produced) + " bytes, not its size of " + size);
+    sound = false;
+  }
+  if (outcome.consumed != entry.PackedSize) {
+    Report(findings, ArchiveProblem::BytesAfterStream, entry,
+           "its packed size of " + std::to_string(entry.PackedSize) + " bytes holds " +
+               std::to_string(entry.PackedSize - outcome.consumed) + " more after the end of its zlib stream");
+  }
+  return sound;
+}
+
+void CheckPicture(const support::TByteDynArray& record, const TLodEntry& entry, Findings& findings) {
+  try {
+    RecordToBitmap(record);
+  } catch (const rtl::Exception& failure) {
+    Report(findings, ArchiveProblem::NotPictureRecord, entry,
+           "its data is not a valid picture record: " + failure.Message());
+  }
+}
+
+void CheckContents(rtl::TStream& file, const TLodEntry& entry, Findings& findings) {
+  const bool picture = IsPictureEntry(entry);
+  support::TByteDynArray data;
+  if (entry.PackedSize != 0) {
+    if (!CheckPackedData(file, entry, picture ? &data : nullptr, findings)) return;
+  } else if (picture) {
+    // The place check has found all Size bytes inside the file.
+    data.resize(static_cast<std::size_t>(entry.Size));
+    file.SeekExactly(entry.Offset);
+    file.ReadBuffer(data.data(), entry.Size);
+  }
+  if (picture) CheckPicture(data, entry, findings);
+}
+
+void CheckEntries(rtl::TStream& file, std::int64_t fileSize, const std::vector<TLodEntry>& entries,
+                  Findings& findings) {
+  CheckNames(entries, findings);
+  CheckOrder(entries, findings);
+  CheckUniqueNames(entries, findings);
+  // Stores keep data out of a table area of at least this many records, and move it away
+  // before the table grows past it.
+  const std::int64_t tableArea = std::max<std::int64_t>(kEmptyTableRecords, static_cast<std::int64_t>(entries.size()));
+  const std::int64_t tableAreaEnd = kHeaderSize + tableArea * kRecordSize;
+  std::vector<std::size_t> inFile;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (CheckPlace(entries[i], fileSize, tableAreaEnd, findings)) inFile.push_back(i);
+  }
+  std::vector<std::size_t> apart = CheckOverlaps(entries, inFile, findings);
+  std::sort(apart.begin(), apart.end());
+  for (const std::size_t i : apart) CheckContents(file, entries[i], findings);
+}
+
+}  // namespace
+
+std::vector<ArchiveFinding> CheckArchive(const std::string& archivePath) {
+  Findings findings;
+  rtl::TFileStream file(archivePath, rtl::fmOpenRead | rtl::fmShareDenyNone);
+  if (HasJournal(archivePath)) {
+    ReportArchive(findings, ArchiveProblem::JournalLeft,
+                  "the journal " + Quoted(JournalPath(archivePath)) +
+                      " lies beside it: a store did not finish, and the next store or listing will undo it");
+  }
+  const std::int64_t fileSize = file.Size();
+  if (const auto entries = ReadTable(file, fileSize, findings)) CheckEntries(file, fileSize, *entries, findings);
+  return findings;
+}
+
+}  // namespace lod
