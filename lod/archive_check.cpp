@@ -230,10 +230,10 @@ void CheckEntries(rtl::TStream& file, std::int64_t fileSize, const std::vector<T
   CheckNames(entries, findings);
   CheckOrder(entries, findings);
   CheckUniqueNames(entries, findings);
-  // Stores keep data out of a table area of at least this many records, and move it away
-  // before the table grows past it.
-  const std::int64_t tableArea = std::max<std::int64_t>(kEmptyTableRecords, static_cast<std::int64_t>(entries.size()));
-  const std::int64_t tableAreaEnd = kHeaderSize + tableArea * kRecordSize;
+  // Only the records in use are the table: the room after them that the tools keep free is
+  // no more than custom (other tools leave less), and a store moves data out of its way
+  // before the table grows into it.
+  const std::int64_t tableAreaEnd = kHeaderSize + static_cast<std::int64_t>(entries.size()) * kRecordSize;
   std::vector<std::size_t> inFile;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (CheckPlace(entries[i], fileSize, tableAreaEnd, findings)) inFile.push_back(i);

@@ -10,6 +10,8 @@ after it, the sentinel stored, and no journal or other file left behind. A store
 an entry backs it up first, so its calls include the backup's: every file in the backup folder
 must then be a whole backup, never part of one.
 
+The companion tool's own writes (remove, compact) are broken the same way.
+
     store_faults.py TOOL LISTING_TOOL [SCENARIO...]
 
 The archive reader here is written from the file layout alone, so that the checks do not
@@ -47,6 +49,8 @@ RECORD_BYTES = 32
 EMPTY_ARCHIVE_BYTES = 320092
 
 FAULTS = ("ENOSPC", "EIO", "KILL")
+
+LISTING_TOOL = None  # the companion tool, an absolute path (set by main)
 
 # Calls that change files. Opens count only when they open for writing, and writes only when
 # they go to a file (strace -y names it): the standard streams carry messages, and the
@@ -209,9 +213,7 @@ def strace(folder, scenario, trace_path, options):
     # LeakSanitizer cannot run under ptrace; the runs outside strace still look for leaks.
     environment = dict(os.environ)
     environment["ASAN_OPTIONS"] = ":".join(filter(None, [environment.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-    return run(["strace", "-f", "-qq", "-o", trace_path] + options +
-               [os.path.join(".", TOOL_NAME), "/Silent", *scenario.switches, scenario.input_name], folder,
-               environment)
+    return run(["strace", "-f", "-qq", "-o", trace_path] + options + scenario.command(), folder, environment)
 
 
 class Point:
@@ -326,15 +328,27 @@ def text(word, lines):
 # --- Scenarios ------------------------------------------------------------------------------
 
 class Scenario:
-    """A starting folder (tool, archive, input) and the store made in it."""
+    """A starting folder (tool, archive, input) and the store made in it. With `companion`
+    arguments the change is the companion tool's instead (input_name then names the entry it
+    removes, if any, whose backup is expected as a replacement's is)."""
 
-    def __init__(self, name, input_name, input_data, prepare, expect, switches=()):
+    def __init__(self, name, input_name, input_data, prepare, expect, switches=(), companion=None):
         self.name = name
         self.input_name = input_name
         self.input_data = input_data
         self.prepare = prepare  # writes the starting archive into the folder
         self.expect = expect  # (before, after) -> why the store is not this scenario's, or None
         self.switches = switches
+        self.companion = companion
+
+    def command(self):
+        if self.companion:
+            return [LISTING_TOOL, *self.companion]
+        return [os.path.join(".", TOOL_NAME), "/Silent", *self.switches, self.input_name]
+
+    def ended_normally(self, status):
+        # The drop tool always exits 0; the companion tool exits 1 when it reports a failure.
+        return status == 0 or (self.companion is not None and status == 1)
 
 
 def stored_by_the_tool(*files):
@@ -392,6 +406,20 @@ def moves_entries(before, after):
     return None
 
 
+def removes(name):
+    def expect(before, after):
+        if folded(name) in after.by_name() or len(after.entries) != len(before.entries) - 1:
+            return f"{show(name)} is not the one entry removed"
+        return None
+    return expect
+
+
+def compacts(before, after):
+    if after.length >= before.length:
+        return f"the archive did not shrink ({before.length} to {after.length} bytes)"
+    return None
+
+
 def creates(before, after):
     if before is not None or after is None or after.data_start() < EMPTY_ARCHIVE_BYTES:
         return "the store does not create a new archive"
@@ -414,6 +442,14 @@ SCENARIOS = [
     Scenario("replacement overwriting its backup", "m.bin", data(8, 2500),
              stored_by_the_tool(("a.txt", text(b"a", 10)), ("m.bin", data(6, 4000)), ("m.bin", data(7, 3000))),
              replaces_in_place(b"m.bin", grows=False), switches=("/OverwriteBackup",)),
+    Scenario("removal", "m.bin", b"",
+             stored_by_the_tool(("a.txt", text(b"a", 10)), ("m.bin", data(1, 3000)), ("z.bin", data(2, 500))),
+             removes(b"m.bin"), companion=("remove", ARCHIVE, "m.bin")),
+    # Replacements that outgrow their place leave their old bytes behind as unused space.
+    Scenario("compaction", "unused.txt", b"",
+             stored_by_the_tool(("a.txt", text(b"a", 10)), ("m.bin", data(1, 3000)), ("z.bin", data(2, 500)),
+                                ("a.txt", text(b"a", 60)), ("m.bin", data(3, 5000))),
+             compacts, companion=("compact", ARCHIVE)),
 ]
 
 
@@ -428,7 +464,8 @@ class Expected:
         # A header as before the store, or as a new archive has it.
         self.version = before.version if before else 200
         self.reserved = before.reserved if before else bytes(HEADER_BYTES - 12)
-        self.data_start = before.data_start() if before else EMPTY_ARCHIVE_BYTES
+        # Where data may begin: a compaction moves it to the end of the table area.
+        self.data_start = min(before.data_start(), after.data_start()) if before else EMPTY_ARCHIVE_BYTES
         # {file name: contents it may hold}: what was there, and the replaced entry as it was.
         self.backups = {name: [content] for name, content in earlier_backups.items()}
         replaced = self.states["before"].get(folded(scenario.input_name.encode()))
@@ -478,7 +515,7 @@ def injected_store(folder, scenario, point, fault, trace_path):
     with open(trace_path, encoding="latin-1") as trace:
         if "(INJECTED)" not in trace.read():
             raise Failure("the failure was not injected: the store made fewer calls than traced")
-    if status != 0:
+    if not scenario.ended_normally(status):
         raise Failure(f"the tool did not end normally after the failure: exit {status}, stderr {err!r}")
 
 
@@ -489,8 +526,7 @@ def limited_store(folder, scenario, limit):
     def limits():
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    status, _, err = run([os.path.join(".", TOOL_NAME), "/Silent", *scenario.switches, scenario.input_name],
-                         folder, limits=limits)
+    status, _, err = run(scenario.command(), folder, limits=limits)
     if status == 0 and not err:
         raise Failure("the store succeeded despite the limit")
 
@@ -559,7 +595,7 @@ def run_scenario(scenario, template, root, listing_tool, jobs, report):
     trace_path = os.path.join(root, "trace")
     status, out, err = strace(traced, scenario, trace_path,
                               ["-y", "-e", "trace=" + ",".join("?" + name for name in WRITE_CALLS)])
-    if status != 0 or out or err:
+    if status != 0 or err or (out and not scenario.companion):
         raise Failure(f"the traced store did not succeed silently: exit {status}, stderr {err!r}")
     check_no_stray_file(traced, scenario.input_name)
     after = read_archive(traced)
@@ -621,6 +657,8 @@ def main():
         print(f"unknown scenarios: {sorted(unknown)}", file=sys.stderr)
         return 2
     listing_tool = os.path.abspath(arguments.listing_tool)
+    global LISTING_TOOL
+    LISTING_TOOL = listing_tool
     jobs = min(2, os.cpu_count() or 1)
 
     report = Report()

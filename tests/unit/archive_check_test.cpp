@@ -94,7 +94,7 @@ const std::vector<DamageCase> kDamage{
     {"PackedPastEnd", PackedEntry("a.txt", kTextSize, kPackedSize + 1, kPacked), ArchiveProblem::BytesOutsideFile},
     {"NegativeOffset", ArchiveWith({{"a.txt", -4, 1, 2, 0}}, {}, kData), ArchiveProblem::BytesOutsideFile},
     {"NegativeLength", ArchiveWith({{"a.txt", kData, -1, 2, 0}}, {}, kData), ArchiveProblem::BytesOutsideFile},
-    {"InTableArea", ArchiveWith({{"a.txt", 1000, 5, 2, 0}}, {ToBytes("hello")}, kData), ArchiveProblem::BytesInTableArea},
+    {"InTableArea", ArchiveWith({{"a.txt", 100, 5, 2, 0}}, {ToBytes("hello")}, kData), ArchiveProblem::BytesInTableArea},
     {"InGrownTableArea", GrownTable(kData), ArchiveProblem::BytesInTableArea},
     {"Overlapping",
      ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData + 5, 10, 2, 0}}, {}, kData + 15),
@@ -156,6 +156,15 @@ TEST_F(ArchiveCheckTest, AnArchiveTheToolWroteIsSound) {
   archive.Store(Bytes{}, "empty");
   archive.Store(ToBytes("a longer text that takes the place of the short one"), "A.TXT");
   EXPECT_TRUE(lod::CheckArchive(Path()).empty());
+}
+
+// Other tools leave less room after the table than 10000 records: the data may follow the
+// records in use at once.
+TEST_F(ArchiveCheckTest, ASmallTableAreaIsSound) {
+  const std::int32_t dataStart = 92 + 2 * 32;
+  EXPECT_TRUE(Check(ArchiveWith({{"a.txt", dataStart, 5, 2, 0}, {"b.txt", dataStart + 5, 3, 2, 0}},
+                                {ToBytes("hello"), ToBytes("bye")}, dataStart + 8))
+                  .empty());
 }
 
 // Zero-length records hold no bytes, so they share none, wherever they point.
