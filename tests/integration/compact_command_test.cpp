@@ -62,6 +62,8 @@ TEST_F(CompactCommandTest, UnusedSpaceGoesAndEveryEntryKeepsItsRecordAndBytes) {
     end += stored;
   }
   EXPECT_EQ(after.file.size(), end);
+  const ProcessResult check = RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder());
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput;
   // And the tool goes on storing into it.
   Store(PutInput("later.txt", ToBytes("later")));
   EXPECT_NE(FindParsed(ReadArchive(), "later.txt"), nullptr);

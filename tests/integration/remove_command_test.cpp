@@ -53,6 +53,8 @@ TEST_F(RemoveCommandTest, NamedEntriesLeaveTheTableAndTheRestStaysByteForByte) {
   // The table area past the last record is zero again, as in a new archive.
   EXPECT_TRUE(std::all_of(after.file.begin() + 92 + 2 * 32, after.file.begin() + 92 + 4 * 32,
                           [](std::uint8_t b) { return b == 0; }));
+  const ProcessResult check = RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder());
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput;
   // Backups carry the names as the archive spells them.
   EXPECT_EQ(ReadAll(BackupFile("Alpha.txt")), Bytes(3000, 'a'));
   EXPECT_EQ(ReadAll(BackupFile("gamma.txt")), ToBytes("gamma"));
