@@ -6,7 +6,6 @@
 #include "app/routes.h"
 #include "app/settings.h"
 #include "lod/lod.h"
-#include "support/file_io.h"
 #include "support/path.h"
 
 namespace app {
@@ -15,25 +14,16 @@ namespace {
 
 // As a drop does, each file starts from the archive as it is on disk now: an object package
 // may have moved the previous file's store to the sprite archive.
-void OpenOrCreate(lod::TLOD& archive, const std::string& path) {
-  archive.FileName = path;
-  if (support::IsExistingFile(path)) {
-    archive.Open();
-  } else {
-    archive.CreateEmpty();
-  }
-}
-
 void AddFile(const std::string& archivePath, const std::string& file, const TRunSettings& settings) {
   lod::TLOD archive;
-  OpenOrCreate(archive, archivePath);
+  OpenOrCreateArchive(archive, archivePath);
   RouteContext context{settings, archive, file, support::PathFolder(os::FullPathName(archivePath))};
   RunRoute(ChooseRoute(file), context);
 }
 
 }  // namespace
 
-AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, AddChoices choices,
+AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, BackupChoices choices,
                   const AddReporters& report) {
   AddCount count;
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace app {
+#include "app/settings.h"
 
-struct AddChoices {
-  bool noBackup = false;
-  bool overwriteBackup = false;
-};
+namespace app {
 
 struct AddCount {
   int stored = 0;
@@ -26,7 +23,7 @@ struct AddReporters {
 // the same route, backup and all-or-nothing store, the archive created empty when missing,
 // and the sprite archive and object list file looked for beside the archive. A failure is
 // handed to the reporter with the file's path and the drop's message, and the next file goes on.
-AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, AddChoices choices,
+AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, BackupChoices choices,
                   const AddReporters& report);
 
 }  // namespace app

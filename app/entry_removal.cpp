@@ -6,7 +6,7 @@
 
 namespace app {
 
-RemovalCount RemoveEntries(lod::TLOD& archive, const std::vector<std::string>& names, RemovalChoices choices,
+RemovalCount RemoveEntries(lod::TLOD& archive, const std::vector<std::string>& names, BackupChoices choices,
                            const std::function<void(const std::string& name, const std::string& why)>& report) {
   RemovalCount count;
   std::vector<std::string> going;

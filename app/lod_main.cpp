@@ -65,6 +65,10 @@ void ReportEntryFailure(const std::string& name, const std::string& why) {
   os::WriteStandardError("baleworth-lod: " + app::PrintableName(name) + ": " + why + "\n");
 }
 
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 int List(const std::string& path) {
   const lod::TLOD archive = OpenArchive(path);
   os::WriteStandardOutput(app::FormatEntryListing(archive, FileSizeOf(path)));
@@ -74,8 +78,8 @@ int List(const std::string& path) {
 int Extract(const ExtractArguments& arguments) {
   lod::TLOD archive = OpenArchive(arguments.archive);
   const app::ExtractionCount count = app::ExtractEntries(archive, arguments.folder, arguments.names, ReportEntryFailure);
-  os::WriteStandardOutput(std::to_string(count.written) + (count.written == 1 ? " entry" : " entries") +
-                          " extracted, " + std::to_string(count.failed) + " failed\n");
+  os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.written), "entry", "entries") + " extracted, " +
+                          std::to_string(count.failed) + " failed\n");
   return count.failed == 0 ? 0 : 1;
 }
 
@@ -83,8 +87,7 @@ int Extract(const ExtractArguments& arguments) {
 // the archive; everything else is a name.
 struct NamesAndSwitches {
   std::string archive;
-  bool noBackup = false;
-  bool overwriteBackup = false;
+  app::BackupChoices backup;
   std::vector<std::string> names;
 };
 
@@ -93,9 +96,9 @@ bool ParseNamesAndSwitches(const std::vector<std::string>& arguments, NamesAndSw
   parsed.archive = arguments[1];
   for (std::size_t i = 2; i < arguments.size(); ++i) {
     if (arguments[i] == "--no-backup") {
-      parsed.noBackup = true;
+      parsed.backup.noBackup = true;
     } else if (arguments[i] == "--overwrite-backup") {
-      parsed.overwriteBackup = true;
+      parsed.backup.overwriteBackup = true;
     } else {
       parsed.names.push_back(arguments[i]);
     }
@@ -103,28 +106,28 @@ bool ParseNamesAndSwitches(const std::vector<std::string>& arguments, NamesAndSw
   return !parsed.names.empty();
 }
 
-std::string Counted(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
+// One line, redrawn in place: files done of all, and the one now being stored.
+constexpr std::size_t kProgressWidth = 79;
+
+void ShowProgressLine(const std::string& text) {
+  const std::string line = text.size() > kProgressWidth ? text.substr(0, kProgressWidth - 3) + "..." : text;
+  os::WriteStandardError("\r" + line + std::string(kProgressWidth - line.size(), ' ') + "\r");
 }
 
-// One line, redrawn in place: files done of all, and the one now being stored.
 void ShowProgress(std::size_t done, std::size_t total, const std::string& file) {
-  std::string line = "[" + std::to_string(done + 1) + "/" + std::to_string(total) + "] " + app::PrintableName(file);
-  if (line.size() > 79) line = line.substr(0, 76) + "...";
-  os::WriteStandardError("\r" + line + std::string(79 - line.size(), ' ') + "\r");
+  ShowProgressLine("[" + std::to_string(done + 1) + "/" + std::to_string(total) + "] " + app::PrintableName(file));
 }
 
 int Add(const NamesAndSwitches& arguments) {
   const bool terminal = os::StandardErrorIsTerminal();
   app::AddReporters report;
   report.failure = [terminal](const std::string& file, const std::string& why) {
-    if (terminal) os::WriteStandardError("\r" + std::string(79, ' ') + "\r");
-    os::WriteStandardError("baleworth-lod: " + app::PrintableName(file) + ": " + why + "\n");
+    if (terminal) ShowProgressLine("");
+    ReportEntryFailure(file, why);
   };
   if (terminal) report.progress = ShowProgress;
-  const app::AddCount count =
-      app::AddFiles(arguments.archive, arguments.names, {arguments.noBackup, arguments.overwriteBackup}, report);
-  if (terminal) os::WriteStandardError("\r" + std::string(79, ' ') + "\r");
+  const app::AddCount count = app::AddFiles(arguments.archive, arguments.names, arguments.backup, report);
+  if (terminal) ShowProgressLine("");
   os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.stored), "file", "files") + " stored, " +
                           std::to_string(count.failed) + " failed\n");
   return count.failed == 0 ? 0 : 1;
@@ -140,8 +143,7 @@ int Compact(const std::string& path) {
 
 int Remove(const NamesAndSwitches& arguments) {
   lod::TLOD archive = OpenArchive(arguments.archive);
-  const app::RemovalCount count = app::RemoveEntries(archive, arguments.names,
-                                                     {arguments.noBackup, arguments.overwriteBackup}, ReportEntryFailure);
+  const app::RemovalCount count = app::RemoveEntries(archive, arguments.names, arguments.backup, ReportEntryFailure);
   os::WriteStandardOutput(Counted(count.removed, "entry", "entries") + " removed, " + std::to_string(count.failed) +
                           " failed\n");
   return count.failed == 0 ? 0 : 1;
@@ -153,8 +155,7 @@ int Check(const std::string& path) {
   for (const lod::ArchiveFinding& finding : findings) {
     text += (finding.entry ? "entry \"" + app::PrintableName(*finding.entry) + "\": " : "archive: ") + finding.text + "\n";
   }
-  text += findings.empty() ? "no problems found\n"
-                           : std::to_string(findings.size()) + (findings.size() == 1 ? " problem" : " problems") + " found\n";
+  text += findings.empty() ? "no problems found\n" : Counted(findings.size(), "problem", "problems") + " found\n";
   os::WriteStandardOutput(text);
   return findings.empty() ? 0 : 1;
 }

@@ -23,6 +23,15 @@ void RunRoute(Route route, RouteContext& context) {
   }
 }
 
+void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path) {
+  archive.FileName = path;
+  if (support::IsExistingFile(path)) {
+    archive.Open();
+  } else {
+    archive.CreateEmpty();
+  }
+}
+
 void BackUpBeforeStore(RouteContext& context, const std::string& entryName) {
   if (!context.settings.NoBackup) context.archive.BackupEntry(entryName, context.settings.OverwriteBackup);
 }

@@ -24,6 +24,10 @@ struct RouteContext {
 
 void RunRoute(Route route, RouteContext& context);
 
+// Opens the archive at the path, or creates it empty when there is none, as every run does
+// before its route.
+void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path);
+
 // Saves the entry about to be replaced into the backup folder, unless the user said not to.
 void BackUpBeforeStore(RouteContext& context, const std::string& entryName);
 

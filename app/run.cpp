@@ -16,15 +16,6 @@ namespace app {
 
 namespace {
 
-void OpenOrCreate(lod::TLOD& archive) {
-  archive.FileName = ArchivePathFor(os::ExecutablePath());
-  if (support::IsExistingFile(archive.FileName)) {
-    archive.Open();
-  } else {
-    archive.CreateEmpty();
-  }
-}
-
 std::string WithoutAtPrefix(const std::string& path) { return (!path.empty() && path[0] == '@') ? path.substr(1) : path; }
 
 void Run(const std::vector<std::string>& arguments, TRunSettings& settings) {
@@ -35,7 +26,7 @@ void Run(const std::vector<std::string>& arguments, TRunSettings& settings) {
     return;
   }
   lod::TLOD archive;
-  OpenOrCreate(archive);
+  OpenOrCreateArchive(archive, ArchivePathFor(os::ExecutablePath()));
   RouteContext context{settings, archive, WithoutAtPrefix(settings.InputPath), support::AppPath()};
   RunRoute(ChooseRoute(context.inputPath), context);
 }

@@ -5,6 +5,12 @@
 
 namespace app {
 
+// What the companion tool's commands do about backups: "--no-backup", "--overwrite-backup".
+struct BackupChoices {
+  bool noBackup = false;
+  bool overwriteBackup = false;
+};
+
 struct TRunSettings {
   bool Silent = false;
   bool NoBackup = false;

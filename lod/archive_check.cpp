@@ -1,7 +1,6 @@
 #include "lod/archive_check.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 #include "lod/archive_table.h"
@@ -54,10 +53,9 @@ std::optional<std::vector<TLodEntry>> ReadTable(rtl::TStream& file, std::int64_t
                   "the header's entry count " + std::to_string(header.Count) + " is negative");
     return std::nullopt;
   }
-  // Cannot overflow: the count is below 2^31. The table must also lie within the 2 GiB that
-  // 32-bit offsets address.
-  const std::int64_t tableEnd = kHeaderSize + std::int64_t{header.Count} * kRecordSize;
-  if (tableEnd > std::min<std::int64_t>(fileSize, std::numeric_limits<std::int32_t>::max())) {
+  if (!TableFitsInFile(header.Count, fileSize)) {
+    // Cannot overflow: the count is below 2^31.
+    const std::int64_t tableEnd = kHeaderSize + std::int64_t{header.Count} * kRecordSize;
     ReportArchive(findings, ArchiveProblem::HeaderDoesNotFit,
                   "the header's entry count " + std::to_string(header.Count) + " needs a table up to byte " +
                       std::to_string(tableEnd) + ", past the end of the file (" + std::to_string(fileSize) +

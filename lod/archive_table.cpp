@@ -20,14 +20,17 @@ TLodHeader ReadHeader(rtl::TStream& stream, const std::string& fileName) {
   return header;
 }
 
-// The table must fit in the file, and in the 2 GiB that 32-bit offsets can address.
 void RefuseTableBeyondFile(std::int32_t count, std::int64_t fileSize) {
-  const std::optional<std::int64_t> bytes = support::CheckedMul<std::int64_t>(count, kRecordSize);
-  const std::int64_t limit = std::min<std::int64_t>(fileSize, std::numeric_limits<std::int32_t>::max());
-  if (count < 0 || !bytes || *bytes > limit - kHeaderSize) rtl::RaiseReadError();
+  if (!TableFitsInFile(count, fileSize)) rtl::RaiseReadError();
 }
 
 }  // namespace
+
+bool TableFitsInFile(std::int32_t count, std::int64_t fileSize) {
+  const std::optional<std::int64_t> bytes = support::CheckedMul<std::int64_t>(count, kRecordSize);
+  const std::int64_t limit = std::min<std::int64_t>(fileSize, std::numeric_limits<std::int32_t>::max());
+  return count >= 0 && bytes && *bytes <= limit - kHeaderSize;
+}
 
 TLodHeader ReadHeaderFields(rtl::TStream& stream) {
   std::uint8_t raw[kHeaderFieldsSize];

@@ -13,6 +13,9 @@ struct ArchiveTable {
   std::vector<TLodEntry> entries;
 };
 
+// Whether a table of `count` records fits in the file after the header, and in the 2 GiB that
+// 32-bit offsets can address.
+bool TableFitsInFile(std::int32_t count, std::int64_t fileSize);
 // The 12 header bytes as they stand, unchecked.
 TLodHeader ReadHeaderFields(rtl::TStream& stream);
 // The first `count` records of the table; the caller has found that they lie in the file.

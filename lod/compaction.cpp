@@ -24,7 +24,10 @@ std::int64_t TableAreaEnd(std::int32_t count) {
 std::vector<std::uint8_t> CompactedBytes(rtl::TStream& file, const std::string& path, ArchiveTable table) {
   const std::int64_t fileEnd = file.Size();
   std::vector<std::uint8_t> out = ReadArchiveBytes(file, 0, kHeaderSize);  // keeps the reserved bytes
-  out.resize(static_cast<std::size_t>(TableAreaEnd(table.header.Count)), 0);
+  const auto tableAreaEnd = static_cast<std::size_t>(TableAreaEnd(table.header.Count));
+  // Without unused space the archive is at most as long as it was, but for a short table area.
+  out.reserve(std::max(tableAreaEnd, static_cast<std::size_t>(fileEnd)));
+  out.resize(tableAreaEnd, 0);
   // Records that share their bytes keep sharing them.
   std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> placed;
   for (TLodEntry& entry : table.entries) {
@@ -37,15 +40,15 @@ std::vector<std::uint8_t> CompactedBytes(rtl::TStream& file, const std::string& 
       entry.Offset = found->second;
       continue;
     }
-    const std::vector<std::uint8_t> bytes = ReadArchiveBytes(file, entry.Offset, entry.StoredLength());
+    const std::size_t at = out.size();
+    const auto length = static_cast<std::size_t>(entry.StoredLength());
     // Offsets are 32-bit: records that overlap only in part are copied apart, and could pass that.
-    if (out.size() + bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      rtl::RaiseRangeError();
-    }
-    const auto offset = static_cast<std::int32_t>(out.size());
-    placed.emplace(key, offset);
-    entry.Offset = offset;
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    if (at + length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) rtl::RaiseRangeError();
+    out.resize(at + length);
+    file.SeekExactly(entry.Offset);
+    file.ReadBuffer(out.data() + at, entry.StoredLength());
+    placed.emplace(key, static_cast<std::int32_t>(at));
+    entry.Offset = static_cast<std::int32_t>(at);
   }
   const std::vector<std::uint8_t> records = EncodeTable(table.entries);
   std::copy(records.begin(), records.end(), out.begin() + kHeaderSize);
@@ -59,8 +62,8 @@ std::vector<std::uint8_t> CompactedBytes(rtl::TStream& file, const std::string& 
 CompactionResult CompactArchive(const std::string& path) {
   rtl::TFileStream file(path, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
   RecoverArchive(file, path);
-  const ArchiveTable table = ReadArchiveTable(file, path);
-  const std::vector<std::uint8_t> compacted = CompactedBytes(file, path, table);
+  ArchiveTable table = ReadArchiveTable(file, path);
+  const std::vector<std::uint8_t> compacted = CompactedBytes(file, path, std::move(table));
   const CompactionResult result{file.Size(), static_cast<std::int64_t>(compacted.size())};
   UpdateArchive(file, path, {Patch{0, compacted}}, result.newSize);
   return result;

@@ -21,8 +21,8 @@ constexpr std::size_t kMaxNameLength = kNameSize - 1;
 
 // Writes entries moved out of the growing table's way, the stored bytes, the header and the
 // table. The journal makes their order irrelevant to safety.
-void WriteStore(rtl::TStream& file, const std::string& fileName, const StorePlan& plan, std::span<const std::uint8_t> stored,
-                const TLodHeader& header) {
+void WriteStore(rtl::TStream& file, const std::string& fileName, const StorePlan& plan,
+                std::span<const std::uint8_t> stored, const TLodHeader& header) {
   std::vector<std::vector<std::uint8_t>> moved;
   for (const DataMove& move : plan.moves) moved.push_back(ReadArchiveBytes(file, move.from, move.length));
   const auto headerBytes = EncodeHeader(header);
