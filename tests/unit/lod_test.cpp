@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
+#include <tuple>
+#include <vector>
 
 #include "archive_reader.h"
 #include "file_bytes.h"
 #include "lod/lod.h"
+#include "lod/store_plan.h"
 #include "rtl/exception.h"
 #include "rtl/file_stream.h"
 #include "temp_folder.h"
@@ -121,43 +126,86 @@ TEST_F(LodTest, ReplacingByDataNoLongerKeepsTheOffsetAndTheFileLength) {
   EXPECT_EQ(EntryData(OnDisk(), Entry("b.dat")), RandomBytes(50, 2));
 }
 
-TEST_F(LodTest, TheLastEntryGrowsInPlace) {
-  Store("a.dat", RandomBytes(100, 1));
-  Store("b.dat", RandomBytes(50, 2));
-  const std::int32_t offset = Entry("b.dat").offset;
-  Store("b.dat", RandomBytes(80, 3));
-  EXPECT_EQ(Entry("b.dat").offset, offset);
-  EXPECT_EQ(FileSize(), static_cast<std::uintmax_t>(offset) + 80);
-  EXPECT_EQ(EntryData(OnDisk(), Entry("b.dat")), RandomBytes(80, 3));
-  EXPECT_EQ(EntryData(OnDisk(), Entry("a.dat")), RandomBytes(100, 1));
+// Where a store puts its bytes is decided before any write (lod::PlanStore); these cases check
+// that decision without files. Records stand behind a new archive's table area.
+constexpr std::int32_t kDataStart = 320092;
+
+struct StoredRecord {
+  const char* name;
+  std::int32_t offset;
+  std::int32_t length;
+};
+
+struct PlacementCase {
+  const char* name;
+  std::vector<StoredRecord> table;  // in name order; the last bytes end the file
+  const char* replaced;
+  std::int32_t length;
+  std::int64_t offset;   // where the new bytes go
+  std::int64_t fileEnd;  // where the last record's bytes end afterwards: the file's length
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<lod::TLodEntry> RecordsOf(const std::vector<StoredRecord>& table) {
+  std::vector<lod::TLodEntry> records;
+  for (const StoredRecord& r : table) {
+    lod::TLodEntry& record = records.emplace_back();
+    record.SetName(r.name);
+    record.Offset = r.offset;
+    record.Size = r.length;
+    record.Type = 2;
+  }
+  return records;
 }
 
-TEST_F(LodTest, GrowingUpToTheNextEntryStaysButGrowingIntoItMovesToTheEnd) {
-  Store("a.dat", RandomBytes(100, 1));
-  Store("b.dat", RandomBytes(50, 2));
-  Store("a.dat", RandomBytes(60, 3));  // leaves 40 unused bytes before b.dat
-  const auto size = FileSize();
-
-  Store("a.dat", RandomBytes(100, 4));  // ends exactly where b.dat begins
-  EXPECT_EQ(Entry("a.dat").offset, 320092);
-  EXPECT_EQ(FileSize(), size);
-
-  Store("a.dat", RandomBytes(101, 5));  // would reach one byte into b.dat
-  EXPECT_EQ(Entry("a.dat").offset, 320092 + 150);
-  EXPECT_EQ(FileSize(), size + 101);
-  const ParsedArchive parsed = OnDisk();
-  EXPECT_EQ(CheckArchive(parsed), "");
-  EXPECT_EQ(EntryData(parsed, Entry("a.dat")), RandomBytes(101, 5));
-  EXPECT_EQ(EntryData(parsed, Entry("b.dat")), RandomBytes(50, 2));
+std::int64_t EndOfBytes(const std::vector<lod::TLodEntry>& records) {
+  std::int64_t end = kDataStart;
+  for (const lod::TLodEntry& r : records) end = std::max(end, std::int64_t{r.Offset} + r.StoredLength());
+  return end;
 }
 
-TEST_F(LodTest, AnEmptyEntryReplacedByDataAppends) {
-  Store("empty.dat", Bytes{});
-  Store("b.dat", RandomBytes(30, 2));
-  Store("empty.dat", RandomBytes(20, 3));
-  EXPECT_EQ(Entry("empty.dat").offset, 320092 + 30);
-  EXPECT_EQ(EntryData(OnDisk(), Entry("empty.dat")), RandomBytes(20, 3));
+auto Fields(const lod::TLodEntry& r) { return std::tuple(r.NameText(), r.Offset, r.Size, r.Type, r.PackedSize); }
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, PutsTheBytesWhereTheyBelongAndLeavesTheOtherRecords) {
+  const PlacementCase& c = GetParam();
+  const std::vector<lod::TLodEntry> before = RecordsOf(c.table);
+  const std::int64_t endOfFile = EndOfBytes(before);
+  const lod::NewEntry entry{c.replaced, 2, c.length, c.length, false};
+  const lod::StorePlan plan = lod::PlanStore(before, entry, endOfFile);
+  EXPECT_EQ(plan.dataOffset, c.offset);
+  EXPECT_EQ(EndOfBytes(plan.entries), c.fileEnd);
+  EXPECT_TRUE(plan.moves.empty());
+  ASSERT_EQ(plan.entries.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (i != plan.index) {
+      EXPECT_EQ(Fields(plan.entries[i]), Fields(before[i])) << before[i].NameText();
+    }
+  }
 }
+
+// a.dat has a room of 100 bytes before b.dat, whose 50 bytes end the file.
+const std::vector<StoredRecord> kFullRoom{{"a.dat", kDataStart, 100}, {"b.dat", kDataStart + 100, 50}};
+const std::vector<StoredRecord> kRoomWithGap{{"a.dat", kDataStart, 60}, {"b.dat", kDataStart + 100, 50}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, PlacementTest,
+    ::testing::Values(
+        PlacementCase{"SameLengthStays", kFullRoom, "a.dat", 100, kDataStart, kDataStart + 150},
+        PlacementCase{"ShorterStays", kFullRoom, "a.dat", 40, kDataStart, kDataStart + 150},
+        PlacementCase{"TheLastEntryGrowsInPlace", kFullRoom, "b.dat", 80, kDataStart + 100, kDataStart + 180},
+        PlacementCase{"GrowingUpToTheNextEntryStays", kRoomWithGap, "a.dat", 100, kDataStart, kDataStart + 150},
+        PlacementCase{"GrowingOneByteIntoTheNextEntryMovesToTheEnd", kRoomWithGap, "a.dat", 101, kDataStart + 150,
+                      kDataStart + 251},
+        // As a store leaves it: the empty entry's offset is where the next bytes went.
+        PlacementCase{"AnEmptyEntryAppends", {{"b.dat", kDataStart, 30}, {"empty.dat", kDataStart, 0}}, "empty.dat", 20,
+                      kDataStart + 30, kDataStart + 50},
+        // An empty entry holds no bytes to reuse, however much room follows its offset.
+        PlacementCase{"AnEmptyEntryWithRoomAfterItAppends", {{"a.dat", kDataStart, 0}, {"b.dat", kDataStart + 100, 50}},
+                      "a.dat", 20, kDataStart + 150, kDataStart + 170}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LodTest, ReplacingIgnoresCaseAndTakesTheNewSpelling) {
   Store("aaa.def", Bytes{7, 0, 0, 0});
