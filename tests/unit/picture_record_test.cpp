@@ -304,21 +304,6 @@ TEST(RecordToBitmap, ATrueColourTargetWithPixelsTakesAnEightBitRecord) {
   EXPECT_EQ(RowBytes(target, 1, 4), Bytes(record.begin() + 16, record.begin() + 20));
 }
 
-TEST(RecordToBitmap, DataOfTwoBytesPerPixelFailsAtLine186) {
-  EXPECT_EQ(FailureOf(Record(12, 3, 2, 2000)), kLine186);
-  EXPECT_EQ(FailureOf(Record(24, 3, 2, 2000)), kLine186);
-  // No data for pixels there are: 0 bytes per pixel.
-  EXPECT_EQ(FailureOf(Record(0, 3, 2, 2000)), kLine186);
-}
-
-TEST(RecordToBitmap, DataThatIsNoWholeMultipleOfThePixelsFailsAtLine184) {
-  EXPECT_EQ(FailureOf(Record(7, 3, 2, 2000)), kLine184);
-  EXPECT_EQ(FailureOf(Record(19, 3, 2, 2000)), kLine184);
-  // Empty pictures have no data.
-  EXPECT_EQ(FailureOf(Record(1, 0, 2, 780)), kLine184);
-  EXPECT_EQ(FailureOf(Record(3, 3, 0, 12)), kLine184);
-}
-
 TEST(RecordToBitmap, TheFailureIsAnAssertionWithAnAddress) {
   try {
     lod::RecordToBitmap(Record(7, 3, 2, 2000));
@@ -329,9 +314,11 @@ TEST(RecordToBitmap, TheFailureIsAnAssertionWithAnAddress) {
 }
 
 // Records come from archives written by anyone: a header the record cannot back, or sizes no
-// picture has, are refused before any pixel is read or any bitmap is made.
+// picture has, are refused before any pixel is read or any bitmap is made. Line 186 refuses
+// bytes per pixel other than 1 or 3, line 184 every other header.
 struct RefusedCase {
   const char* name;
+  const char* failure;
   std::int32_t dataSize;
   std::int32_t width;
   std::int32_t height;
@@ -340,10 +327,10 @@ struct RefusedCase {
 
 class RefusedRecord : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(RefusedRecord, FailsAtLine184AndLeavesTheTargetAsItWas) {
+TEST_P(RefusedRecord, FailsAtItsLineAndLeavesTheTargetAsItWas) {
   const RefusedCase& c = GetParam();
   const Bytes record = Record(c.dataSize, c.width, c.height, c.length);
-  EXPECT_EQ(FailureOf(record), kLine184);
+  EXPECT_EQ(FailureOf(record), c.failure);
 
   TBitmap target;
   target.SetPixelFormat(rtl::pf32bit);
@@ -357,24 +344,34 @@ TEST_P(RefusedRecord, FailsAtLine184AndLeavesTheTargetAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, RefusedRecord,
-    testing::Values(RefusedCase{"NoBytes", 0, 0, 0, 0}, RefusedCase{"ElevenBytes", 0, 0, 0, 11},
-                    RefusedCase{"EightBitPaletteOneByteShort", 6, 3, 2, 785},
-                    RefusedCase{"EightBitWithoutPalette", 6, 3, 2, 18},
-                    RefusedCase{"TwentyFourBitOneByteShort", 3, 1, 1, 14},
-                    RefusedCase{"TwentyFourBitHeaderOnly", 18, 3, 2, 12},
+    testing::Values(RefusedCase{"TwoBytesPerPixel", kLine186, 12, 3, 2, 2000},
+                    RefusedCase{"FourBytesPerPixel", kLine186, 24, 3, 2, 2000},
+                    // No data for pixels there are: 0 bytes per pixel.
+                    RefusedCase{"NoDataForThePixels", kLine186, 0, 3, 2, 2000},
+                    RefusedCase{"OneBytePerPixelAndOneMore", kLine184, 7, 3, 2, 2000},
+                    RefusedCase{"ThreeBytesPerPixelAndOneMore", kLine184, 19, 3, 2, 2000},
+                    // Empty pictures have no data.
+                    RefusedCase{"DataForAnEmptyEightBitPicture", kLine184, 1, 0, 2, 780},
+                    RefusedCase{"DataForAnEmptyTwentyFourBitPicture", kLine184, 3, 3, 0, 12},
+                    RefusedCase{"NoBytes", kLine184, 0, 0, 0, 0},
+                    RefusedCase{"ElevenBytes", kLine184, 0, 0, 0, 11},
+                    RefusedCase{"EightBitPaletteOneByteShort", kLine184, 6, 3, 2, 785},
+                    RefusedCase{"EightBitWithoutPalette", kLine184, 6, 3, 2, 18},
+                    RefusedCase{"TwentyFourBitOneByteShort", kLine184, 3, 1, 1, 14},
+                    RefusedCase{"TwentyFourBitHeaderOnly", kLine184, 18, 3, 2, 12},
                     // Both negative: the product would pass the assertions.
-                    RefusedCase{"NegativeWidthAndHeight", 6, -3, -2, 786},
-                    RefusedCase{"NegativeWidth", 0, -3, 0, 780},
-                    RefusedCase{"NegativeHeight", 0, 0, -1, 12},
+                    RefusedCase{"NegativeWidthAndHeight", kLine184, 6, -3, -2, 786},
+                    RefusedCase{"NegativeWidth", kLine184, 0, -3, 0, 780},
+                    RefusedCase{"NegativeHeight", kLine184, 0, 0, -1, 12},
                     // -3 / -1 is 3 bytes per pixel, which the assertions would take.
-                    RefusedCase{"NegativeDataSize", -3, -1, 1, 100},
-                    RefusedCase{"MostNegative", std::numeric_limits<std::int32_t>::min(), 1, 1, 800},
+                    RefusedCase{"NegativeDataSize", kLine184, -3, -1, 1, 100},
+                    RefusedCase{"MostNegative", kLine184, std::numeric_limits<std::int32_t>::min(), 1, 1, 800},
                     // Width x height past 32 bits: 2^32 pixels, which 32-bit arithmetic makes 0.
-                    RefusedCase{"AreaPast32Bits", 0, 0x10000, 0x10000, 780},
-                    RefusedCase{"LargestSizes", kMaxInt, kMaxInt, kMaxInt, 800},
+                    RefusedCase{"AreaPast32Bits", kLine184, 0, 0x10000, 0x10000, 780},
+                    RefusedCase{"LargestSizes", kLine184, kMaxInt, kMaxInt, kMaxInt, 800},
                     // One byte per pixel for 2^31 - 1 pixels: 12 + data + 768 overflows 32 bits.
-                    RefusedCase{"LengthPast32Bits", kMaxInt, kMaxInt, 1, 800},
-                    RefusedCase{"TwentyFourBitLengthPastTheRecord", 3 * 0x2AAAAAAA, 0x2AAAAAAA, 1, 800}),
+                    RefusedCase{"LengthPast32Bits", kLine184, kMaxInt, kMaxInt, 1, 800},
+                    RefusedCase{"TwentyFourBitLengthPastTheRecord", kLine184, 3 * 0x2AAAAAAA, 0x2AAAAAAA, 1, 800}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // ---- Round trips and row order
