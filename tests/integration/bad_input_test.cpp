@@ -80,31 +80,6 @@ Bytes SoundBmp() {
   return BmpFile({.width = 5, .height = 3, .bitCount = 8, .sizeImage = 24}, ColourTable(256), Bytes(24, 7));
 }
 
-class BadBmpTest : public BadInputTest, public testing::WithParamInterface<BadFile> {};
-
-TEST_P(BadBmpTest, IsRefusedWithAMessageAndNothingChanges) {
-  Bytes broken = SoundBmp();
-  GetParam().mutate(broken);
-  ExpectRefused("Pic.bmp", SoundBmp(), broken, GetParam().message);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, BadBmpTest,
-    testing::Values(BadFile{"CutInTheFileHeader", CutTo(10), "Stream read error"},
-                    BadFile{"CutInTheInfoHeader", CutTo(30), "Bitmap image is not valid"},
-                    BadFile{"CutInTheColourTable", CutTo(54 + 100), "Stream read error"},
-                    BadFile{"CutInThePixels", CutBy(5), "Stream read error"},
-                    BadFile{"NotStartingWithBM", Put8(0, 'X'), "Bitmap image is not valid"},
-                    BadFile{"PixelsPastTheEnd", Put32(10, 100000), "Stream read error"},
-                    BadFile{"InfoHeaderLongerThanTheFile", Put32(14, 5000), "Bitmap image is not valid"},
-                    BadFile{"WidthZero", Put32(18, 0), "Bitmap image is not valid"},
-                    BadFile{"WidthNegative", Put32(18, 0xFFFFFFFB), "Bitmap image is not valid"},
-                    BadFile{"HeightZero", Put32(22, 0), "Bitmap image is not valid"},
-                    BadFile{"HugeDimensions", Both(Put32(18, 100000), Put32(22, 100000)), "Bitmap image is not valid"},
-                    BadFile{"SevenBitsPerPixel", Put16(28, 7), "Bitmap image is not valid"},
-                    BadFile{"MoreColoursThan256", Put32(46, 1000), "Bitmap image is not valid"}),
-    CaseName);
-
 // A 4 x 2 picture of 256 colours: header, rows of 4 bytes stored raw, the palette block.
 Bytes SoundPcx() {
   Bytes file(128, 0);
@@ -122,35 +97,68 @@ Bytes SoundPcx() {
   return file;
 }
 
-class BadPcxTest : public BadInputTest, public testing::WithParamInterface<BadFile> {};
+struct PictureFormat {
+  const char* name;
+  const char* input;
+  Bytes (*sound)();
+};
 
-TEST_P(BadPcxTest, IsRefusedWithAMessageAndNothingChanges) {
-  Bytes broken = SoundPcx();
-  GetParam().mutate(broken);
-  ExpectRefused("Pic.pcx", SoundPcx(), broken, GetParam().message);
+constexpr PictureFormat kBmp{"Bmp", "Pic.bmp", SoundBmp};
+constexpr PictureFormat kPcx{"Pcx", "Pic.pcx", SoundPcx};
+
+struct BadPicture {
+  PictureFormat format;
+  BadFile file;
+};
+
+void PrintTo(const BadPicture& c, std::ostream* out) { *out << c.format.name << c.file.name; }
+
+class BadPictureTest : public BadInputTest, public testing::WithParamInterface<BadPicture> {};
+
+TEST_P(BadPictureTest, IsRefusedWithAMessageAndNothingChanges) {
+  const auto& [format, file] = GetParam();
+  Bytes broken = format.sound();
+  file.mutate(broken);
+  ExpectRefused(format.input, format.sound(), broken, file.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, BadPcxTest,
-    testing::Values(BadFile{"Empty", CutTo(0), "PCX: Invalid PCX file"},
-                    BadFile{"CutInTheHeader", CutTo(50), "PCX: Invalid PCX file"},
-                    BadFile{"CutInThePixels", Both(CutBy(769), Both(CutBy(3), [](Bytes& f) {
-                                                         f.push_back(12);
-                                                         f.resize(f.size() + 768);
-                                                       })),
-                            "PCX: Unknown format"},
-                    BadFile{"CutInThePaletteBlock", CutTo(128 + 10), "Stream read error"},
-                    BadFile{"NotAPcxFile", Put8(0, 11), "PCX: Invalid PCX file"},
-                    BadFile{"PaletteMarkerMissing", Put8(128 + 8, 13), "PCX: Unable to retrieve palette"},
-                    BadFile{"OddBytesPerLine", Put16(66, 5), "PCX: Invalid PCX file"},
-                    BadFile{"BytesPerLineTooSmall", Put16(66, 2), "PCX: Invalid PCX file"},
-                    BadFile{"BytesPerLineZero", Put16(66, 0), "PCX: Invalid PCX file"},
-                    BadFile{"NegativeWidth", Put16(4, 10), "PCX: Invalid PCX file"},
-                    BadFile{"HugeDimensions", Both(Put16(8, 65533), Both(Put16(10, 65535), Put16(66, 65534))),
-                            "PCX: Unknown format"},
-                    BadFile{"FourBitsInOnePlane", Put8(3, 4), "PCX: Unknown format"},
-                    BadFile{"TwoPlanes", Put8(65, 2), "PCX: Unknown format"}),
-    CaseName);
+    Files, BadPictureTest,
+    testing::Values(BadPicture{kBmp, {"CutInTheFileHeader", CutTo(10), "Stream read error"}},
+                    BadPicture{kBmp, {"CutInTheInfoHeader", CutTo(30), "Bitmap image is not valid"}},
+                    BadPicture{kBmp, {"CutInTheColourTable", CutTo(54 + 100), "Stream read error"}},
+                    BadPicture{kBmp, {"CutInThePixels", CutBy(5), "Stream read error"}},
+                    BadPicture{kBmp, {"NotStartingWithBM", Put8(0, 'X'), "Bitmap image is not valid"}},
+                    BadPicture{kBmp, {"PixelsPastTheEnd", Put32(10, 100000), "Stream read error"}},
+                    BadPicture{kBmp, {"InfoHeaderLongerThanTheFile", Put32(14, 5000), "Bitmap image is not valid"}},
+                    BadPicture{kBmp, {"WidthZero", Put32(18, 0), "Bitmap image is not valid"}},
+                    BadPicture{kBmp, {"WidthNegative", Put32(18, 0xFFFFFFFB), "Bitmap image is not valid"}},
+                    BadPicture{kBmp, {"HeightZero", Put32(22, 0), "Bitmap image is not valid"}},
+                    BadPicture{kBmp, {"HugeDimensions", Both(Put32(18, 100000), Put32(22, 100000)),
+                                      "Bitmap image is not valid"}},
+                    BadPicture{kBmp, {"SevenBitsPerPixel", Put16(28, 7), "Bitmap image is not valid"}},
+                    BadPicture{kBmp, {"MoreColoursThan256", Put32(46, 1000), "Bitmap image is not valid"}},
+                    BadPicture{kPcx, {"Empty", CutTo(0), "PCX: Invalid PCX file"}},
+                    BadPicture{kPcx, {"CutInTheHeader", CutTo(50), "PCX: Invalid PCX file"}},
+                    BadPicture{kPcx, {"CutInThePixels", Both(CutBy(769), Both(CutBy(3), [](Bytes& f) {
+                                                                 f.push_back(12);
+                                                                 f.resize(f.size() + 768);
+                                                               })),
+                                      "PCX: Unknown format"}},
+                    BadPicture{kPcx, {"CutInThePaletteBlock", CutTo(128 + 10), "Stream read error"}},
+                    BadPicture{kPcx, {"NotAPcxFile", Put8(0, 11), "PCX: Invalid PCX file"}},
+                    BadPicture{kPcx, {"PaletteMarkerMissing", Put8(128 + 8, 13), "PCX: Unable to retrieve palette"}},
+                    BadPicture{kPcx, {"OddBytesPerLine", Put16(66, 5), "PCX: Invalid PCX file"}},
+                    BadPicture{kPcx, {"BytesPerLineTooSmall", Put16(66, 2), "PCX: Invalid PCX file"}},
+                    BadPicture{kPcx, {"BytesPerLineZero", Put16(66, 0), "PCX: Invalid PCX file"}},
+                    BadPicture{kPcx, {"NegativeWidth", Put16(4, 10), "PCX: Invalid PCX file"}},
+                    BadPicture{kPcx, {"HugeDimensions", Both(Put16(8, 65533), Both(Put16(10, 65535), Put16(66, 65534))),
+                                      "PCX: Unknown format"}},
+                    BadPicture{kPcx, {"FourBitsInOnePlane", Put8(3, 4), "PCX: Unknown format"}},
+                    BadPicture{kPcx, {"TwoPlanes", Put8(65, 2), "PCX: Unknown format"}}),
+    [](const testing::TestParamInfo<BadPicture>& info) {
+      return std::string(info.param.format.name) + info.param.file.name;
+    });
 
 // An archive of one text entry in a table area of 10 records.
 Bytes SoundArchive() {
