@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +15,7 @@
 
 #include "file_bytes.h"
 #include "os/posix/new_file.h"
+#include "size_limit_posix.h"
 #include "support/file_io.h"
 #include "support/os_error.h"
 #include "temp_folder.h"
@@ -25,11 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::kFileSizeLimit;
+using testing_support::PastTheLimit;
 using testing_support::ReadAll;
+using testing_support::RunBeyondTheSizeLimit;
 using testing_support::TempFolder;
 using testing_support::WriteAll;
-
-constexpr rlim_t kSizeLimit = 4096;
 
 struct Way {
   const char* name;
@@ -62,25 +62,9 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-// Runs the publication under the file-size limit, in this process or in a child that the
-// limit's signal kills. Returns the error, or the signal for a child.
-int PublishBeyondTheLimit(const Way& way, const std::string& path, const Bytes& bytes, bool killed) {
-  const pid_t child = killed ? fork() : 0;
-  if (child > 0) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
-  }
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  const rlimit limit{kSizeLimit, previous.rlim_max};
-  const auto oldHandler = signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const int code = way.publish(path, bytes.data(), bytes.size());
-  setrlimit(RLIMIT_FSIZE, &previous);
-  signal(SIGXFSZ, oldHandler);
-  if (killed) _exit(0);
-  return code;
+// The publication of `content` at `path` under the file-size limit.
+int PublishBeyondTheLimit(const Way& way, const std::string& path, const Bytes& content, PastTheLimit outcome) {
+  return RunBeyondTheSizeLimit(outcome, [&] { return way.publish(path, content.data(), content.size()); });
 }
 
 class NewFileTest : public testing::TestWithParam<Way> {
@@ -119,14 +103,14 @@ TEST_P(NewFileTest, NeverReplacesWhatIsThere) {
 }
 
 TEST_P(NewFileTest, AFailedWriteLeavesNothing) {
-  const Bytes content(4 * kSizeLimit, 'x');
-  EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, false), EFBIG);
+  const Bytes content(4 * kFileSizeLimit, 'x');
+  EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, PastTheLimit::WriteFails), EFBIG);
   EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});
 }
 
 TEST_P(NewFileTest, AWriterKilledPartWayLeavesNothingAtThePath) {
-  const Bytes content(4 * kSizeLimit, 'x');
-  EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, true), SIGXFSZ);
+  const Bytes content(4 * kFileSizeLimit, 'x');
+  EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, PastTheLimit::WriterIsKilled), SIGXFSZ);
   EXPECT_FALSE(fs::exists(fs::symlink_status(Path("new.lod"))));
   if (KillLeavesNoName()) {
     EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});

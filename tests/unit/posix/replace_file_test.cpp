@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,18 +17,20 @@
 
 #include "file_bytes.h"
 #include "os/os.h"
+#include "size_limit_posix.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::kFileSizeLimit;
+using testing_support::PastTheLimit;
 using testing_support::ReadAll;
+using testing_support::RunBeyondTheSizeLimit;
 using testing_support::TempFolder;
 using testing_support::ToBytes;
 using testing_support::WriteAll;
-
-constexpr rlim_t kSizeLimit = 4096;
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -58,25 +58,10 @@ bool FolderTakesUnnamedFiles(const fs::path& folder) {
   return fd >= 0;
 }
 
-// Replaces under the file-size limit, in this process or in a child that the limit's signal
-// kills. Returns the error, or the signal for a child.
-int ReplaceBeyondTheLimit(const std::string& path, const Bytes& bytes, bool killed) {
-  const pid_t child = killed ? fork() : 0;
-  if (child > 0) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
-  }
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  const rlimit limit{kSizeLimit, previous.rlim_max};
-  const auto oldHandler = signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const int code = Replace(path, bytes);
-  setrlimit(RLIMIT_FSIZE, &previous);
-  signal(SIGXFSZ, oldHandler);
-  if (killed) _exit(0);
-  return code;
+// A replacement four times the limit, so that its write passes it.
+int ReplaceBeyondTheLimit(const std::string& path, PastTheLimit outcome) {
+  const Bytes content(4 * kFileSizeLimit, 'x');
+  return RunBeyondTheSizeLimit(outcome, [&] { return Replace(path, content); });
 }
 
 class ReplaceFileTest : public testing::Test {
@@ -147,19 +132,19 @@ TEST_F(ReplaceFileTest, ALinkAtThePathIsReplacedByTheFile) {
 TEST_F(ReplaceFileTest, AFailedWriteLeavesTheOldFileAndNothingElse) {
   const std::string path = Path("backup.bin");
   WriteAll(path, "old");
-  EXPECT_EQ(ReplaceBeyondTheLimit(path, Bytes(4 * kSizeLimit, 'x'), false), EFBIG);
+  EXPECT_EQ(ReplaceBeyondTheLimit(path, PastTheLimit::WriteFails), EFBIG);
   EXPECT_EQ(os::kErrorFileTooLarge, static_cast<std::uint32_t>(EFBIG));
   EXPECT_EQ(ReadAll(path), ToBytes("old"));
   EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
   // A missing file stays missing.
-  EXPECT_EQ(ReplaceBeyondTheLimit(Path("new.bin"), Bytes(4 * kSizeLimit, 'x'), false), EFBIG);
+  EXPECT_EQ(ReplaceBeyondTheLimit(Path("new.bin"), PastTheLimit::WriteFails), EFBIG);
   EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
 }
 
 TEST_F(ReplaceFileTest, AWriterKilledPartWayLeavesTheOldFile) {
   const std::string path = Path("backup.bin");
   WriteAll(path, "old");
-  EXPECT_EQ(ReplaceBeyondTheLimit(path, Bytes(4 * kSizeLimit, 'x'), true), SIGXFSZ);
+  EXPECT_EQ(ReplaceBeyondTheLimit(path, PastTheLimit::WriterIsKilled), SIGXFSZ);
   EXPECT_EQ(ReadAll(path), ToBytes("old"));
   // The bytes are written before the file has any name where the file system allows it.
   if (FolderTakesUnnamedFiles(temp.Path())) {
