@@ -9,6 +9,7 @@
 
 #include "archive_builder.h"
 #include "bmp_file_builder.h"
+#include "picture_bytes.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -27,14 +28,6 @@ Bytes PcxHeader(std::uint8_t bits, std::uint8_t planes, std::uint16_t width, std
   header[10] = static_cast<std::uint8_t>(height - 1);
   header[65] = planes;
   header[66] = static_cast<std::uint8_t>(bytesPerLine);
-  return header;
-}
-
-Bytes RecordHeader(std::uint32_t dataSize, std::uint32_t width, std::uint32_t height) {
-  Bytes header(12);
-  PutLe(header, 0, dataSize);
-  PutLe(header, 4, width);
-  PutLe(header, 8, height);
   return header;
 }
 

@@ -7,6 +7,7 @@
 
 #include "archive_builder.h"
 #include "bmp_file_builder.h"
+#include "picture_bytes.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -24,14 +25,6 @@ const Bytes kRowsTopDown24 = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}
 // Absolute blocks of three, end of line, end of bitmap.
 const Bytes kRle8BottomUp = {0, 3, 8, 9, 10, 0, 0, 0, 0, 3, 5, 6, 7, 0, 0, 1};
 const Bytes kRle8TopDown = {0, 3, 5, 6, 7, 0, 0, 0, 0, 3, 8, 9, 10, 0, 0, 1};
-
-Bytes RecordHeader(std::uint32_t dataSize, std::uint32_t width, std::uint32_t height) {
-  Bytes header(12);
-  PutLe(header, 0, dataSize);
-  PutLe(header, 4, width);
-  PutLe(header, 8, height);
-  return header;
-}
 
 // Triple i is the colour table's entry i as red, green, blue.
 Bytes Record8() {

@@ -15,14 +15,20 @@ std::int32_t GetInt(const Bytes& bytes, std::size_t at) {
 }
 
 Bytes Header(std::int32_t dataSize, std::int32_t width, std::int32_t height, std::size_t total) {
-  Bytes record(total, 0);
-  PutInt(record, 0, dataSize);
-  PutInt(record, 4, width);
-  PutInt(record, 8, height);
+  Bytes record = RecordHeader(dataSize, width, height);
+  record.resize(total, 0);
   return record;
 }
 
 }  // namespace
+
+Bytes RecordHeader(std::int32_t dataSize, std::int32_t width, std::int32_t height) {
+  Bytes header(12, 0);
+  PutInt(header, 0, dataSize);
+  PutInt(header, 4, width);
+  PutInt(header, 8, height);
+  return header;
+}
 
 Bytes EightBitRecord(std::int32_t width, std::int32_t height) {
   const std::int32_t size = width * height;

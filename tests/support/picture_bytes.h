@@ -8,6 +8,8 @@
 
 namespace testing_support {
 
+// The 12-byte header alone, for records whose pixels and palette a test lays out itself.
+Bytes RecordHeader(std::int32_t dataSize, std::int32_t width, std::int32_t height);
 // Pixel (x, y) is palette index (x + 3y) mod 256; triple i is (i, 255 - i, 7i mod 256).
 Bytes EightBitRecord(std::int32_t width, std::int32_t height);
 // Pixel (x, y) is blue 10x + y, green 20y + 1, red x + y + 100 (mod 256).
