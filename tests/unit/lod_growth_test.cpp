@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <stdexcept>
 
+#include <zlib.h>
+
+#include "archive_builder.h"
 #include "archive_reader.h"
 #include "file_bytes.h"
 #include "lod/archive_table.h"
@@ -135,28 +140,97 @@ TEST(StorePlanTest, LeavesRecordsWithoutBytesInTheFileWhereTheyAre) {
   EXPECT_EQ(plan.dataOffset, 500);
 }
 
-// Past the 10000 records of a new archive's table area, stores go on without damage.
-TEST(LodGrowthTest, TwelveThousandStoresKeepEveryEntryReadableAndTheTableSorted) {
+// An archive as 9990 stores into a new one leave it: 9990 records in a table area of 10000,
+// the data from the area's end in store order (not name order), every tenth entry packed.
+struct PreparedArchive {
+  Bytes file;
+  std::vector<std::pair<std::string, Bytes>> entries;
+};
+
+Bytes GrowthEntryData(int i) {
+  return ToBytes("entry " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 23), '*'));
+}
+
+Bytes Packed(const Bytes& data) {
+  uLongf length = compressBound(static_cast<uLong>(data.size()));
+  Bytes packed(length);
+  if (compress(packed.data(), &length, data.data(), static_cast<uLong>(data.size())) != Z_OK) throw std::runtime_error("compress");
+  packed.resize(length);
+  return packed;
+}
+
+PreparedArchive NearlyFullTableArea(int count) {
+  std::vector<int> storeOrder(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) storeOrder[static_cast<std::size_t>(i)] = i;
+  std::shuffle(storeOrder.begin(), storeOrder.end(), std::mt19937(7));
+
+  std::vector<RawRecord> records(static_cast<std::size_t>(count));  // by name, as the table is sorted
+  Bytes data;
+  std::int32_t offset = 320092;
+  for (int i : storeOrder) {
+    const Bytes plain = GrowthEntryData(i);
+    const Bytes stored = i % 10 == 0 ? Packed(plain) : plain;
+    RawRecord& record = records[static_cast<std::size_t>(i)];
+    record = {"e" + std::to_string(i) + ".dat", offset, static_cast<std::int32_t>(plain.size()), 1,
+              i % 10 == 0 ? static_cast<std::int32_t>(stored.size()) : 0};
+    data.insert(data.end(), stored.begin(), stored.end());
+    offset += static_cast<std::int32_t>(stored.size());
+  }
+  std::sort(records.begin(), records.end(), [](const RawRecord& a, const RawRecord& b) { return a.name < b.name; });
+
+  PreparedArchive prepared{BuildArchive(records, 320092), {}};
+  prepared.file.insert(prepared.file.end(), data.begin(), data.end());
+  for (int i = 0; i < count; ++i) prepared.entries.emplace_back("e" + std::to_string(i) + ".dat", GrowthEntryData(i));
+  return prepared;
+}
+
+// The first stores fill the table area; the ones after it make the table grow over the data
+// that follows it, which must move out of its way without losing a byte.
+TEST(LodGrowthTest, StoresPastTheTableAreaMoveTheDataInTheWayAndKeepEveryEntry) {
+  constexpr int kPrepared = 9990;
+  constexpr int kNew = 250;
+  PreparedArchive prepared = NearlyFullTableArea(kPrepared);
+  const ParsedArchive before = ParseArchive(prepared.file);
+  ASSERT_EQ(CheckArchive(before), "");
+  const ParsedEntry firstInFile = *std::min_element(
+      before.entries.begin(), before.entries.end(),
+      [](const ParsedEntry& a, const ParsedEntry& b) { return a.offset < b.offset; });
+  ASSERT_EQ(firstInFile.offset, 320092);
   TempFolder folder;
   lod::TLOD archive;
   archive.FileName = folder.File("big.lod");
-  archive.CreateEmpty();
-  constexpr int kEntries = 12000;
-  std::vector<int> order(kEntries);
-  for (int i = 0; i < kEntries; ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937(7));
-  auto dataOf = [](int i) {
-    return ToBytes("entry " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 23), '*'));
-  };
-  for (int i : order) archive.Store(dataOf(i), "e" + std::to_string(i) + ".dat");
+  WriteAll(archive.FileName, prepared.file);
+  archive.Open();
+
+  std::vector<int> newOnes(kNew);
+  for (int i = 0; i < kNew; ++i) newOnes[static_cast<std::size_t>(i)] = kPrepared + i;
+  std::shuffle(newOnes.begin(), newOnes.end(), std::mt19937(11));
+  for (std::size_t n = 0; n < newOnes.size(); ++n) {
+    const std::string name = "e" + std::to_string(newOnes[n]) + ".dat";
+    archive.Store(GrowthEntryData(newOnes[n]), name);
+    prepared.entries.emplace_back(name, GrowthEntryData(newOnes[n]));
+    if (n + 1 == 10000 - kPrepared) {
+      // The area is full and nothing had to move yet.
+      EXPECT_EQ(FindParsed(ParseArchiveFile(archive.FileName), firstInFile.name)->offset, 320092);
+    }
+    if (n % 25 == 24) {  // a prepared entry replaced by longer data, which cannot stay in place
+      const int old = static_cast<int>(n) * 37 % kPrepared;
+      Bytes longer = GrowthEntryData(old);
+      longer.insert(longer.end(), 40, '+');
+      archive.Store(longer, prepared.entries[static_cast<std::size_t>(old)].first);
+      prepared.entries[static_cast<std::size_t>(old)].second = longer;
+    }
+  }
 
   const ParsedArchive parsed = ParseArchiveFile(archive.FileName);
-  ASSERT_EQ(parsed.count, kEntries);
-  EXPECT_EQ(CheckArchive(parsed), "");
-  for (int i = 0; i < kEntries; ++i) {
-    const ParsedEntry* entry = FindParsed(parsed, "e" + std::to_string(i) + ".dat");
-    ASSERT_NE(entry, nullptr) << i;
-    ASSERT_EQ(EntryData(parsed, *entry), dataOf(i)) << i;
+  ASSERT_EQ(parsed.count, kPrepared + kNew);
+  EXPECT_EQ(CheckArchive(parsed), "");  // sorted, and no data left inside the grown table
+  EXPECT_GT(FindParsed(parsed, firstInFile.name)->offset, 92 + 32 * (kPrepared + kNew) - 1);
+  std::map<std::string, const ParsedEntry*> byName;
+  for (const ParsedEntry& entry : parsed.entries) byName[entry.name] = &entry;
+  for (const auto& [name, data] : prepared.entries) {
+    ASSERT_EQ(byName.count(name), 1u) << name;
+    ASSERT_EQ(EntryData(parsed, *byName[name]), data) << name;
   }
 }
 
