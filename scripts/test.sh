@@ -61,15 +61,33 @@ for step in "${steps[@]}"; do
   [[ " ${all_steps[*]} " == *" $step "* ]] || { echo "usage: scripts/test.sh [STEP...], steps: ${all_steps[*]}" >&2; exit 2; }
 done
 
+# Minutes and seconds since a start taken from $SECONDS.
+since() {
+  local seconds=$((SECONDS - $1))
+  printf '%d:%02d' $((seconds / 60)) $((seconds % 60))
+}
+
+run_start=$SECONDS
+deps_start=$SECONDS
 ensure_deps "${BALEWORTH_DEPS[@]}" || exit 1
+timings=("$(printf '%-12s %6s' deps "$(since "$deps_start")")")
 
 failed=()
 for step in "${steps[@]}"; do
   echo "=== $step"
+  step_start=$SECONDS
+  outcome=passed
   if ! "$step"; then
     failed+=("$step")
+    outcome=FAILED
   fi
+  echo "=== $step $outcome in $(since "$step_start")"
+  timings+=("$(printf '%-12s %6s  %s' "$step" "$(since "$step_start")" "$outcome")")
 done
+
+echo "Wall time per step:"
+printf '  %s\n' "${timings[@]}"
+printf '  %-12s %6s\n' total "$(since "$run_start")"
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}" >&2
