@@ -61,9 +61,11 @@ Bytes GrownTable(std::int32_t firstOffset) {
   return BuildArchive(records, static_cast<std::size_t>(firstOffset) + 1);
 }
 
+// Each archive is built when its case runs: made at start-up, they would cost every process of
+// the test program their megabytes.
 struct DamageCase {
   const char* name;
-  Bytes archive;
+  Bytes (*archive)();
   ArchiveProblem kind;
   bool journal = false;
 };
@@ -77,45 +79,79 @@ Bytes Damaged(const Bytes& bytes, std::size_t at) {
 }
 
 const std::vector<DamageCase> kDamage{
-    {"WrongSignature", WithHeaderField(OneRawEntry(), 0, 0x584F4C), ArchiveProblem::NotLodSignature},
-    {"ShorterThanHeader", Bytes(50, 0), ArchiveProblem::HeaderDoesNotFit},
-    {"NegativeCount", WithHeaderField(OneRawEntry(), 8, -1), ArchiveProblem::HeaderDoesNotFit},
-    {"TablePastEnd", WithHeaderField(BuildArchive({}, 400), 8, 10), ArchiveProblem::HeaderDoesNotFit},
-    {"HugeCount", WithHeaderField(BuildArchive({}, 400), 8, 0x7FFFFFFF), ArchiveProblem::HeaderDoesNotFit},
+    {"WrongSignature", [] { return WithHeaderField(OneRawEntry(), 0, 0x584F4C); }, ArchiveProblem::NotLodSignature},
+    {"ShorterThanHeader", [] { return Bytes(50, 0); }, ArchiveProblem::HeaderDoesNotFit},
+    {"NegativeCount", [] { return WithHeaderField(OneRawEntry(), 8, -1); }, ArchiveProblem::HeaderDoesNotFit},
+    {"TablePastEnd", [] { return WithHeaderField(BuildArchive({}, 400), 8, 10); }, ArchiveProblem::HeaderDoesNotFit},
+    {"HugeCount",
+     [] { return WithHeaderField(BuildArchive({}, 400), 8, 0x7FFFFFFF); },
+     ArchiveProblem::HeaderDoesNotFit},
     {"Unsorted",
-     ArchiveWith({{"b.txt", kData, 1, 2, 0}, {"a.txt", kData + 1, 1, 2, 0}}, {ToBytes("b"), ToBytes("a")}, kData + 2),
+     [] {
+       return ArchiveWith({{"b.txt", kData, 1, 2, 0}, {"a.txt", kData + 1, 1, 2, 0}},
+                               {ToBytes("b"), ToBytes("a")}, kData + 2);
+     },
      ArchiveProblem::TableOutOfOrder},
     {"NameTwiceInOtherCase",
-     ArchiveWith({{"a.txt", kData, 1, 2, 0}, {"A.TXT", kData + 1, 1, 2, 0}}, {ToBytes("a"), ToBytes("A")}, kData + 2),
+     [] {
+       return ArchiveWith({{"a.txt", kData, 1, 2, 0}, {"A.TXT", kData + 1, 1, 2, 0}},
+                               {ToBytes("a"), ToBytes("A")}, kData + 2);
+     },
      ArchiveProblem::NameTwice},
-    {"NameWithoutZero", ArchiveWith({{"sixteen_letters!", kData, 1, 1, 0}}, {ToBytes("x")}, kData + 1),
+    {"NameWithoutZero",
+     [] { return ArchiveWith({{"sixteen_letters!", kData, 1, 1, 0}}, {ToBytes("x")}, kData + 1); },
      ArchiveProblem::UnterminatedName},
-    {"PastEnd", ArchiveWith({{"a.txt", kData, 100, 2, 0}}, {}, kData + 50), ArchiveProblem::BytesOutsideFile},
-    {"PackedPastEnd", PackedEntry("a.txt", kTextSize, kPackedSize + 1, kPacked), ArchiveProblem::BytesOutsideFile},
-    {"NegativeOffset", ArchiveWith({{"a.txt", -4, 1, 2, 0}}, {}, kData), ArchiveProblem::BytesOutsideFile},
-    {"NegativeLength", ArchiveWith({{"a.txt", kData, -1, 2, 0}}, {}, kData), ArchiveProblem::BytesOutsideFile},
-    {"InTableArea", ArchiveWith({{"a.txt", 100, 5, 2, 0}}, {ToBytes("hello")}, kData), ArchiveProblem::BytesInTableArea},
-    {"InGrownTableArea", GrownTable(kData), ArchiveProblem::BytesInTableArea},
+    {"PastEnd",
+     [] { return ArchiveWith({{"a.txt", kData, 100, 2, 0}}, {}, kData + 50); },
+     ArchiveProblem::BytesOutsideFile},
+    {"PackedPastEnd",
+     [] { return PackedEntry("a.txt", kTextSize, kPackedSize + 1, kPacked); },
+     ArchiveProblem::BytesOutsideFile},
+    {"NegativeOffset",
+     [] { return ArchiveWith({{"a.txt", -4, 1, 2, 0}}, {}, kData); },
+     ArchiveProblem::BytesOutsideFile},
+    {"NegativeLength",
+     [] { return ArchiveWith({{"a.txt", kData, -1, 2, 0}}, {}, kData); },
+     ArchiveProblem::BytesOutsideFile},
+    {"InTableArea",
+     [] { return ArchiveWith({{"a.txt", 100, 5, 2, 0}}, {ToBytes("hello")}, kData); },
+     ArchiveProblem::BytesInTableArea},
+    {"InGrownTableArea", [] { return GrownTable(kData); }, ArchiveProblem::BytesInTableArea},
     {"Overlapping",
-     ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData + 5, 10, 2, 0}}, {}, kData + 15),
+     [] { return ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData + 5, 10, 2, 0}}, {}, kData + 15); },
      ArchiveProblem::BytesOverlap},
-    {"SameBytes", ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData, 10, 2, 0}}, {}, kData + 10),
+    {"SameBytes",
+     [] { return ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData, 10, 2, 0}}, {}, kData + 10); },
      ArchiveProblem::BytesOverlap},
-    {"InflatesShorter", PackedEntry("a.txt", kTextSize + 1, kPackedSize, kPacked), ArchiveProblem::WrongInflatedSize},
-    {"InflatesLonger", PackedEntry("a.txt", kTextSize - 1, kPackedSize, kPacked), ArchiveProblem::WrongInflatedSize},
-    {"HugeSize", PackedEntry("a.pcx", 0x7FFFFFFF, kPackedSize, kPacked), ArchiveProblem::WrongInflatedSize},
-    {"NegativeSize", PackedEntry("a.txt", -1, kPackedSize, kPacked), ArchiveProblem::WrongInflatedSize},
-    {"DamagedStream", PackedEntry("a.txt", kTextSize, kPackedSize, Damaged(kPacked, 0)),
+    {"InflatesShorter",
+     [] { return PackedEntry("a.txt", kTextSize + 1, kPackedSize, kPacked); },
      ArchiveProblem::WrongInflatedSize},
-    {"WrongChecksum", PackedEntry("a.txt", kTextSize, kPackedSize, Damaged(kPacked, kPacked.size() - 1)),
+    {"InflatesLonger",
+     [] { return PackedEntry("a.txt", kTextSize - 1, kPackedSize, kPacked); },
      ArchiveProblem::WrongInflatedSize},
-    {"StreamCutShort", PackedEntry("a.txt", kTextSize, kPackedSize - 4, kPacked), ArchiveProblem::WrongInflatedSize},
-    {"BytesAfterStream", PackedEntry("a.txt", kTextSize, kPackedSize + 3, Concat({kPacked, {1, 2, 3}})),
+    {"HugeSize",
+     [] { return PackedEntry("a.pcx", 0x7FFFFFFF, kPackedSize, kPacked); },
+     ArchiveProblem::WrongInflatedSize},
+    {"NegativeSize", [] { return PackedEntry("a.txt", -1, kPackedSize, kPacked); }, ArchiveProblem::WrongInflatedSize},
+    {"DamagedStream",
+     [] { return PackedEntry("a.txt", kTextSize, kPackedSize, Damaged(kPacked, 0)); },
+     ArchiveProblem::WrongInflatedSize},
+    {"WrongChecksum",
+     [] { return PackedEntry("a.txt", kTextSize, kPackedSize, Damaged(kPacked, kPacked.size() - 1)); },
+     ArchiveProblem::WrongInflatedSize},
+    {"StreamCutShort",
+     [] { return PackedEntry("a.txt", kTextSize, kPackedSize - 4, kPacked); },
+     ArchiveProblem::WrongInflatedSize},
+    {"BytesAfterStream",
+     [] { return PackedEntry("a.txt", kTextSize, kPackedSize + 3, Concat({kPacked, {1, 2, 3}})); },
      ArchiveProblem::BytesAfterStream},
-    {"RawPictureNotARecord", ArchiveWith({{"a.PCX", kData, 5, 16, 0}}, {ToBytes("hello")}, kData + 5),
+    {"RawPictureNotARecord",
+     [] { return ArchiveWith({{"a.PCX", kData, 5, 16, 0}}, {ToBytes("hello")}, kData + 5); },
      ArchiveProblem::NotPictureRecord},
-    {"PackedPictureNotARecord", PackedEntry("a.pcx", kTextSize, kPackedSize, kPacked), ArchiveProblem::NotPictureRecord},
-    {"JournalBeside", OneRawEntry(), ArchiveProblem::JournalLeft, true},
+    {"PackedPictureNotARecord",
+     [] { return PackedEntry("a.pcx", kTextSize, kPackedSize, kPacked); },
+     ArchiveProblem::NotPictureRecord},
+    {"JournalBeside", [] { return OneRawEntry(); }, ArchiveProblem::JournalLeft, true},
 };
 
 class ArchiveCheckTest : public ::testing::Test {
@@ -134,7 +170,7 @@ class DamagedArchiveTest : public ArchiveCheckTest, public ::testing::WithParamI
 
 TEST_P(DamagedArchiveTest, IsFoundAsItsOwnKindOnly) {
   const DamageCase& c = GetParam();
-  const std::vector<lod::ArchiveFinding> findings = Check(c.archive, c.journal);
+  const std::vector<lod::ArchiveFinding> findings = Check(c.archive(), c.journal);
   ASSERT_FALSE(findings.empty());
   for (const lod::ArchiveFinding& finding : findings) {
     EXPECT_EQ(finding.kind, c.kind) << finding.text;

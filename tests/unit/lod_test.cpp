@@ -80,9 +80,11 @@ TEST_F(LodTest, FirstStoreAppendsAfterTheTableArea) {
   EXPECT_EQ(archive.Entries[0].Offset, 320092);
 }
 
+// The data of these cases, and of the refused archives below, is made when the case runs: made
+// at start-up, it would cost every process of the test program its bytes.
 struct CompressionCase {
   const char* what;
-  Bytes data;
+  Bytes (*data)();
   bool packed;
 };
 
@@ -90,7 +92,8 @@ class CompressionChoiceTest : public LodTest, public ::testing::WithParamInterfa
 
 TEST_P(CompressionChoiceTest, PacksOnlyLongDataThatShrinks) {
   const CompressionCase& c = GetParam();
-  Store("x.dat", c.data);
+  const Bytes data = c.data();
+  Store("x.dat", data);
   const ParsedArchive parsed = OnDisk();
   const ParsedEntry& entry = parsed.entries.at(0);
   EXPECT_EQ(entry.packedSize != 0, c.packed) << c.what;
@@ -98,18 +101,18 @@ TEST_P(CompressionChoiceTest, PacksOnlyLongDataThatShrinks) {
     EXPECT_LT(entry.packedSize, entry.size);
     EXPECT_EQ(parsed.file[entry.offset], 0x78) << "zlib framing";
   }
-  EXPECT_EQ(EntryData(parsed, entry), c.data);
+  EXPECT_EQ(EntryData(parsed, entry), data);
   EXPECT_EQ(parsed.file.size(), 320092u + static_cast<std::size_t>(c.packed ? entry.packedSize : entry.size));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompressionChoiceTest,
-    ::testing::Values(CompressionCase{"SixteenRepeatedBytes", Bytes(16, 'a'), false},
-                      CompressionCase{"SeventeenRepeatedBytes", Bytes(17, 'a'), true},
-                      CompressionCase{"SeventeenRandomBytes", RandomBytes(17), false},
-                      CompressionCase{"RandomKilobytes", RandomBytes(5000), false},
-                      CompressionCase{"Empty", Bytes{}, false},
-                      CompressionCase{"LargeText", Bytes(200000, 'z'), true}),
+    ::testing::Values(CompressionCase{"SixteenRepeatedBytes", [] { return Bytes(16, 'a'); }, false},
+                      CompressionCase{"SeventeenRepeatedBytes", [] { return Bytes(17, 'a'); }, true},
+                      CompressionCase{"SeventeenRandomBytes", [] { return RandomBytes(17); }, false},
+                      CompressionCase{"RandomKilobytes", [] { return RandomBytes(5000); }, false},
+                      CompressionCase{"Empty", [] { return Bytes{}; }, false},
+                      CompressionCase{"LargeText", [] { return Bytes(200000, 'z'); }, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LodTest, ReplacingByDataNoLongerKeepsTheOffsetAndTheFileLength) {
@@ -282,7 +285,7 @@ TEST_F(LodTest, StoreFailsWhileAnotherHolderHasTheArchiveOpen) {
 
 struct BadArchiveCase {
   const char* what;
-  Bytes content;
+  Bytes (*content)();
   bool notAnArchive;  // else the stream read error
 };
 
@@ -297,10 +300,11 @@ Bytes Header(std::int32_t count, std::size_t fileSize) {
 
 TEST_P(OpenRefusesTest, RefusesAndLeavesTheFileAlone) {
   const BadArchiveCase& c = GetParam();
+  const Bytes content = c.content();
   TempFolder folder;
   lod::TLOD archive;
   archive.FileName = folder.File("bad.lod");
-  WriteAll(archive.FileName, c.content);
+  WriteAll(archive.FileName, content);
   try {
     archive.Open();
     FAIL() << c.what << " was opened";
@@ -315,17 +319,17 @@ TEST_P(OpenRefusesTest, RefusesAndLeavesTheFileAlone) {
   EXPECT_TRUE(archive.Entries.empty());
   // A store into it is refused the same way and writes nothing.
   EXPECT_THROW(archive.Store(ToBytes("data"), "a.txt"), rtl::Exception);
-  EXPECT_EQ(ReadAll(archive.FileName), c.content);
+  EXPECT_EQ(ReadAll(archive.FileName), content);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenRefusesTest,
-    ::testing::Values(BadArchiveCase{"EmptyFile", Bytes{}, false},
-                      BadArchiveCase{"ShorterThanTheHeader", Bytes{'L', 'O', 'D', 0, 200}, false},
-                      BadArchiveCase{"TextFile", Bytes(400000, 'T'), true},
-                      BadArchiveCase{"NegativeCount", Header(-1, 1000), false},
-                      BadArchiveCase{"CountBeyondTheFile", Header(30, 92 + 29 * 32), false},
-                      BadArchiveCase{"HugeCount", Header(0x7FFFFFFF, 1000), false}),
+    ::testing::Values(BadArchiveCase{"EmptyFile", [] { return Bytes{}; }, false},
+                      BadArchiveCase{"ShorterThanTheHeader", [] { return Bytes{'L', 'O', 'D', 0, 200}; }, false},
+                      BadArchiveCase{"TextFile", [] { return Bytes(400000, 'T'); }, true},
+                      BadArchiveCase{"NegativeCount", [] { return Header(-1, 1000); }, false},
+                      BadArchiveCase{"CountBeyondTheFile", [] { return Header(30, 92 + 29 * 32); }, false},
+                      BadArchiveCase{"HugeCount", [] { return Header(0x7FFFFFFF, 1000); }, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
