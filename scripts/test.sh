@@ -19,11 +19,32 @@ linux_asan() {
 
 # The Windows executables, cross-built with mingw-w64; their tests run under Wine, the
 # message-box test under a private Xvfb. The release zip is built as part of the step.
-# Wine under load now and then stalls a test program before it starts; the windows test
-# preset gives each test 150 s and runs one that timed out again, up to three times.
+# The Wine prefix is made, with its exit code shown, and a wineserver kept running for it
+# before the first test starts: no test then races the prefix being made or a server that is
+# starting or shutting down.
 windows() {
-  cmake --preset windows && cmake --build --preset windows -j"$jobs" && ctest --preset windows -j"$jobs" &&
-    cmake --build --preset windows --target package_zip
+  cmake --preset windows && cmake --build --preset windows -j"$jobs" || return 1
+  local prefix=$PWD/build/windows/wineprefix status
+  start_wine "$prefix" || return 1
+  ctest --preset windows -j"$jobs"
+  status=$?
+  WINEPREFIX=$prefix wineserver -k
+  [ "$status" -eq 0 ] && cmake --build --preset windows --target package_zip
+}
+
+# Makes the Wine prefix if it is not there yet, then starts a wineserver that stays until
+# killed, and Wine's own services with it. Fails, saying so, if a first program does not run.
+# Server and services hold no standard stream of ours: ctest waits for its tests' streams to
+# close, and theirs would stay open until the server is killed.
+start_wine() {
+  local prefix=$1 status
+  scripts/wine-run "$prefix" cmd /c exit 0 >/dev/null 2>&1 &&
+    WINEPREFIX=$prefix wineserver -w &&
+    WINEPREFIX=$prefix wineserver -p </dev/null >/dev/null 2>&1 &&
+    scripts/wine-run "$prefix" cmd /c exit 0 </dev/null >/dev/null 2>&1
+  status=$?
+  echo "Wine prefix $prefix: a first program exited with code $status"
+  return "$status"
 }
 
 # The same inputs through both builds must give byte-identical archives.
