@@ -16,8 +16,9 @@ namespace rtl {
 class TStream;
 
 // How the rows lie in memory: bottom-up (each following row one row length lower, as a DIB
-// keeps them) or top-down (row 0 first). Row y is the same picture row either way.
-enum TRowOrder { roBottomUp, roTopDown };
+// keeps them) or top-down (row 0 first). Row y is the same picture row either way. The fixed
+// base type makes any int a value the setter can look at and refuse.
+enum TRowOrder : int { roBottomUp, roTopDown };
 
 struct TRect {
   std::int32_t left = 0;

@@ -52,27 +52,59 @@ cross_check() {
   scripts/compare-builds.sh
 }
 
-# Each libFuzzer harness (the fuzz preset, clang) fuzzes a copy of its seed corpus for a
-# bounded time; a crash, a sanitizer report, a leak, a timeout or an allocation past the cap
-# fails the step, and the input that did it is left in build/fuzz/findings/<harness>/.
+# Each libFuzzer harness (built by the sanitizer preset, clang) fuzzes a copy of its seed corpus
+# for a bounded time, as many at once as there are jobs; a crash, a sanitizer report, a leak, a
+# timeout or an allocation past the cap fails the step, and the input that did it is left in
+# build/linux-asan/fuzz/findings/<harness>/.
 fuzz_seconds=${BALEWORTH_FUZZ_SECONDS:-30}
-fuzz() {
-  cmake --preset fuzz && cmake --build --preset fuzz || return 1
-  local harness failed=0
-  # The archive harness writes a file per input: a memory file system keeps that fast.
-  local tmp=${TMPDIR:-/tmp}
-  [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
-  for harness in lod picture_record bmp pcx path object_package; do
-    local corpus=build/fuzz/corpus/$harness findings=build/fuzz/findings/$harness
-    rm -rf "$corpus" "$findings" && mkdir -p "$corpus" "$findings" && cp fuzz/corpus/"$harness"/* "$corpus"/
-    echo "--- fuzzing $harness for ${fuzz_seconds}s"
-    if ! TMPDIR=$tmp build/fuzz/bin/"$harness"_fuzzer "$corpus" -max_total_time="$fuzz_seconds" -malloc_limit_mb=512 \
-        -rss_limit_mb=1024 -timeout=10 -max_len=8192 -artifact_prefix="$findings"/ -print_final_stats=1 \
-        2>&1 | tail -n 60; then
-      echo "fuzz: $harness found a failing input, kept in $findings" >&2
+fuzz_harnesses=(lod picture_record bmp pcx path object_package)
+
+# Fuzzes one harness; its output goes to build/linux-asan/fuzz/<harness>.log.
+fuzz_one() {
+  local harness=$1 tmp=$2 work=build/linux-asan/fuzz
+  local corpus=$work/corpus/$harness findings=$work/findings/$harness
+  rm -rf "$corpus" "$findings" && mkdir -p "$corpus" "$findings" && cp fuzz/corpus/"$harness"/* "$corpus"/ || return 1
+  TMPDIR=$tmp build/linux-asan/bin/"$harness"_fuzzer "$corpus" -max_total_time="$fuzz_seconds" -malloc_limit_mb=512 \
+    -rss_limit_mb=1024 -timeout=10 -max_len=8192 -artifact_prefix="$findings"/ -print_final_stats=1 \
+    >"$work/$harness.log" 2>&1
+}
+
+# Waits for the fuzz runs given as harness:pid and reports each; fails if any found an input.
+fuzz_wait() {
+  local run harness failed=0 log
+  for run in "$@"; do
+    harness=${run%%:*} log=build/linux-asan/fuzz/${run%%:*}.log
+    if wait "${run##*:}"; then
+      echo "--- $harness: $(grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" | tr -s '\n ' ' ')"
+    else
+      tail -n 60 "$log"
+      echo "fuzz: $harness found a failing input, kept in build/linux-asan/fuzz/findings/$harness" >&2
       failed=1
     fi
   done
+  return "$failed"
+}
+
+fuzz() {
+  cmake --preset linux-asan && cmake --build --preset linux-asan -j"$jobs" --target "${fuzz_harnesses[@]/%/_fuzzer}" ||
+    return 1
+  mkdir -p build/linux-asan/fuzz
+  # The archive harness writes a file per input: a memory file system keeps that fast.
+  local tmp=${TMPDIR:-/tmp}
+  [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=/dev/shm
+  local failed=0 running=() harness
+  for harness in "${fuzz_harnesses[@]}"; do
+    echo "--- fuzzing $harness for ${fuzz_seconds}s"
+    fuzz_one "$harness" "$tmp" &
+    running+=("$harness:$!")
+    if [ ${#running[@]} -ge "$jobs" ]; then
+      fuzz_wait "${running[@]}" || failed=1
+      running=()
+    fi
+  done
+  if [ ${#running[@]} -gt 0 ]; then
+    fuzz_wait "${running[@]}" || failed=1
+  fi
   return "$failed"
 }
 

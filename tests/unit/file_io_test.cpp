@@ -138,8 +138,9 @@ TEST_F(FileIoTest, AFolderThatCannotBeMadeReportsItsOwnFailure) {
   fs::create_symlink("nowhere", temp.Path() / "dangling");
   cases.emplace_back("a dangling link in the folder's place", "dangling");
 #endif
-  for (const auto& [name, blocked] : cases) {
+  for (const auto& [name, blockedName] : cases) {
     SCOPED_TRACE(name);
+    const std::string& blocked = blockedName;  // a lambda below takes it, which a binding cannot be in clang 14
     ASSERT_FALSE(os::MakeDirectory(temp.File(blocked)));
     const std::uint32_t creationError = os::LastError();
     const EOSError e = FailureOf([&] { support::WriteFileBytes(temp.File(blocked + "\\sub\\f.bin"), {1}); });

@@ -7,6 +7,7 @@
 #include "archive_reader.h"
 #include "object_package_builder.h"
 #include "../tool_fixture.h"
+#include "sanitizers.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ using namespace testing_support;
 class ObjectSizeLimitTest : public ToolFixture {};
 
 TEST_F(ObjectSizeLimitTest, ASizeOfTwoGiBFailsWithoutAllocatingIt) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit allows";
-#endif
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit allows";
+  }
   for (const std::size_t member : {0u, 1u, 2u}) {
     std::vector<PackageMember> members = {Member("Tree.def", ToBytes("DEF data")), Member("Tree.msk", ToBytes("mask")),
                                           Member("Tree.txt", ToBytes("line"))};

@@ -7,6 +7,7 @@
 
 #include "archive_reader.h"
 #include "../tool_fixture.h"
+#include "sanitizers.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ using namespace testing_support;
 class OutOfMemoryTest : public ToolFixture {};
 
 TEST_F(OutOfMemoryTest, ABufferThatCannotBeAllocatedIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit allows";
-#endif
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit allows";
+  }
   // Sparse: 300 MB that take no room on disk. 200 MB of address space start the tool easily
   // but cannot hold the file.
   const std::string input = WorkFile("huge.bin");

@@ -17,6 +17,7 @@
 #include "os/posix/palette.h"
 #include "rtl/bitmap.h"
 #include "rtl/exception.h"
+#include "sanitizers.h"
 
 namespace {
 
@@ -116,9 +117,9 @@ class AddressSpaceLimit {
 // and its palette with it. One byte per pixel, one pixel per row: the padded image is four
 // times the record's pixels, and does not fit under the limit.
 TEST(PictureRecordPalettes, ANewBitmapThatCannotBeSizedTakesItsPaletteAlong) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit allows";
-#endif
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit allows";
+  }
   constexpr std::int32_t kHeight = 1 << 24;
   const Bytes record = Record(kHeight, 1, kHeight, 12 + kHeight + 768);
   const std::size_t before = os::posix::LivePaletteCount();
