@@ -10,7 +10,7 @@
 #include "object_package_builder.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace add_command_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -107,4 +107,4 @@ TEST_F(AddCommandTest, CreatesAMissingArchiveAndTakesTheBackupSwitches) {
   EXPECT_EQ(ReadAll(archive + " Backup/a.txt"), ToBytes("first a"));
 }
 
-}  // namespace
+}  // namespace add_command_test

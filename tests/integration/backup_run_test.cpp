@@ -7,7 +7,7 @@
 #include "os/os.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace backup_run_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -69,4 +69,4 @@ TEST_F(BackupRunTest, AMissingInputStillBacksUpTheEntryOfItsName) {
   EXPECT_EQ(Text(ReadAll(Backup("gone.txt"))), "kept");
 }
 
-}  // namespace
+}  // namespace backup_run_test

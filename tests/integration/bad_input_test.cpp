@@ -15,7 +15,7 @@
 #include "object_package_builder.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace bad_input_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -253,4 +253,4 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"TextSizePastWhatItHolds", PutSizeField(2, 100000), "The object package's text member"}),
     CaseName);
 
-}  // namespace
+}  // namespace bad_input_test

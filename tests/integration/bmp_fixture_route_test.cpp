@@ -11,7 +11,7 @@
 #include "picture_bytes.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace bmp_fixture_route_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -116,4 +116,4 @@ TEST_P(BmpFixtureRouteTest, StoresWhatAnIndependentDecoderReadsAndComesBackTheSa
 INSTANTIATE_TEST_SUITE_P(Fixtures, BmpFixtureRouteTest, ::testing::ValuesIn(AllFixtures()),
                          [](const auto& info) { return info.param; });
 
-}  // namespace
+}  // namespace bmp_fixture_route_test

@@ -8,7 +8,7 @@
 #include "lod/journal.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace check_command_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -84,4 +84,4 @@ TEST_F(CheckCommandTest, WrongArgumentsShowTheUsageAndAMissingArchiveFails) {
   EXPECT_NE(missing.standardError.find("baleworth-lod: "), std::string::npos);
 }
 
-}  // namespace
+}  // namespace check_command_test

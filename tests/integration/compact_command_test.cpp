@@ -9,7 +9,7 @@
 #include "rtl/file_stream.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace compact_command_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -112,4 +112,4 @@ TEST_F(CompactCommandTest, AnArchiveInUseOrDamagedIsLeftAlone) {
   }
 }
 
-}  // namespace
+}  // namespace compact_command_test

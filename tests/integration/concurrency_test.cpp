@@ -10,7 +10,7 @@
 #include "process.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace concurrency_test {
 
 using namespace testing_support;
 
@@ -98,4 +98,4 @@ TEST_F(ConcurrencyTest, RunsThatAllFindNoArchiveCreateItOnce) {
   }
 }
 
-}  // namespace
+}  // namespace concurrency_test

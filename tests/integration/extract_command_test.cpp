@@ -10,7 +10,7 @@
 #include "picture_bytes.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace extract_command_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -174,4 +174,4 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenRecord{"TwoBytesPerPixel", WithField(TwentyFourBitRecord(5, 3), 0, 30), 17}),
     [](const testing::TestParamInfo<BrokenRecord>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace extract_command_test

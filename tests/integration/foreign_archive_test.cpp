@@ -11,7 +11,7 @@
 #include "tool_fixture.h"
 #include "tool_location.h"
 
-namespace {
+namespace foreign_archive_test {
 
 using namespace testing_support;
 
@@ -86,4 +86,4 @@ TEST_F(ForeignArchiveToolTest, AListingUndoesAStoreThatDidNotFinish) {
   EXPECT_FALSE(std::filesystem::exists(Archive() + "-journal"));
 }
 
-}  // namespace
+}  // namespace foreign_archive_test

@@ -11,7 +11,7 @@
 #include "tool_fixture.h"
 #include "tool_location.h"
 
-namespace {
+namespace listing_test {
 
 using namespace testing_support;
 
@@ -147,4 +147,4 @@ TEST_F(ListingTest, HelpShowsEveryCommandWithAnExample) {
   }
 }
 
-}  // namespace
+}  // namespace listing_test

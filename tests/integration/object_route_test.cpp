@@ -13,7 +13,7 @@
 #include "os/os.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace object_route_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -202,4 +202,4 @@ TEST_F(ObjectRouteTest, SpriteArchiveAndListFoldersAreFoundInAnyLetterCase) {
             kHeader + "Tree lineBush line");
 }
 
-}  // namespace
+}  // namespace object_route_test

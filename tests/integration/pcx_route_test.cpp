@@ -12,7 +12,7 @@
 #include "picture_bytes.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace pcx_route_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -111,4 +111,4 @@ TEST_F(PcxRouteTest, ABrokenFileReportsTheCodecsMessageAndStoresNothing) {
   }
 }
 
-}  // namespace
+}  // namespace pcx_route_test

@@ -10,7 +10,7 @@
 #include "picture_bytes.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace picture_route_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -132,4 +132,4 @@ TEST_F(PictureRouteTest, APictureThatDoesNotDecodeStoresNothingAndBacksNothingUp
   }
 }
 
-}  // namespace
+}  // namespace picture_route_test

@@ -7,7 +7,7 @@
 #include "bmp_file_builder.h"
 #include "tool_fixture.h"
 
-namespace {
+namespace remove_command_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -107,4 +107,4 @@ TEST_F(RemoveCommandTest, NoNameIsAUsageError) {
   EXPECT_NE(result.standardError.find("Usage:"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace remove_command_test

@@ -11,7 +11,7 @@
 #include "tool_fixture.h"
 #include "tool_location.h"
 
-namespace {
+namespace tool_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -305,4 +305,4 @@ TEST_P(ToolReplaceTest, ReplacesTheEntryOfTheSameNameInAnyCase) {
 INSTANTIATE_TEST_SUITE_P(ReplacementSizes, ToolReplaceTest, ::testing::Values(10, 120, 200, 4000),
                          [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
 
-}  // namespace
+}  // namespace tool_test

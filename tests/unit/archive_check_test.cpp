@@ -16,7 +16,7 @@
 #include "picture_bytes.h"
 #include "temp_folder.h"
 
-namespace {
+namespace archive_check_test {
 
 using namespace testing_support;
 using lod::ArchiveProblem;
@@ -244,4 +244,4 @@ TEST_F(ArchiveCheckTest, TheArchiveAndItsJournalStayAsTheyWere) {
   EXPECT_EQ(ReadAll(lod::JournalPath(Path())), ToBytes("unfinished"));
 }
 
-}  // namespace
+}  // namespace archive_check_test

@@ -6,7 +6,7 @@
 #include "os/os.h"
 #include "support/os_error.h"
 
-namespace {
+namespace archive_path_test {
 
 TEST(ArchivePathTest, IsTheExecutablesPathWithTheExtensionLod) {
   const std::pair<std::string, std::string> cases[] = {
@@ -31,4 +31,4 @@ TEST(ArchivePathTest, AFailedLookupRaisesItsOsError) {
   }
 }
 
-}  // namespace
+}  // namespace archive_path_test

@@ -7,7 +7,7 @@
 #include "rtl/exception.h"
 #include "support/array_stream.h"
 
-namespace {
+namespace array_stream_test {
 
 using rtl::SeekOrigin;
 using support::TByteDynArray;
@@ -84,4 +84,4 @@ TEST(KwArrayStreamTest, ArrayAlwaysMatchesTheStreamAfterWritesAndResizes) {
   }
 }
 
-}  // namespace
+}  // namespace array_stream_test

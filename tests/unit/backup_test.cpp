@@ -9,7 +9,7 @@
 #include "picture_bytes.h"
 #include "temp_folder.h"
 
-namespace {
+namespace backup_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST_F(BackupTest, APictureNameHoldingNoPictureRecordGivesNoBackup) {
   EXPECT_FALSE(fs::exists(BackupFolder()));
 }
 
-}  // namespace
+}  // namespace backup_test

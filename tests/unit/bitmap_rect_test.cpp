@@ -15,7 +15,7 @@
 #include "rtl/bitmap.h"
 #include "rtl/exception.h"
 
-namespace {
+namespace bitmap_rect_test {
 
 using rtl::TBitmap;
 using rtl::TRect;
@@ -275,4 +275,4 @@ TEST(CopyBitmapRect, ARectangleWhoseOffsetsOverflowIsARangeError) {
   }
 }
 
-}  // namespace
+}  // namespace bitmap_rect_test

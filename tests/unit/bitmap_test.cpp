@@ -13,7 +13,7 @@
 #include "rtl/graphic_error.h"
 #include "rtl/memory_stream.h"
 
-namespace {
+namespace bitmap_test {
 
 using rtl::TBitmap;
 using rtl::TPixelFormat;
@@ -425,4 +425,4 @@ TEST_P(RowOrderSave, ATopDownBitmapSavesTheFileOfTheSamePictureBottomUp) {
 INSTANTIATE_TEST_SUITE_P(Formats, RowOrderSave, testing::Values(rtl::pf1bit, rtl::pf8bit, rtl::pf24bit, rtl::pf32bit),
                          [](const auto& info) { return std::to_string(rtl::BitsPerPixel(info.param)) + "bit"; });
 
-}  // namespace
+}  // namespace bitmap_test

@@ -20,7 +20,7 @@
 #include "rtl/memory_stream.h"
 #include "temp_folder.h"
 
-namespace {
+namespace bmp_file_reader_test {
 
 using namespace testing_support;
 
@@ -337,4 +337,4 @@ INSTANTIATE_TEST_SUITE_P(
         Rle8Case{"TopDownDeltaBelowTheBottomStops", true, {0, 2, 0, 9, 4, 8}, Bytes(12, 0)}),
     [](const auto& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace bmp_file_reader_test

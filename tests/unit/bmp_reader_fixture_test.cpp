@@ -14,7 +14,7 @@
 #include "rtl/file_stream.h"
 #include "rtl/palette.h"
 
-namespace {
+namespace bmp_reader_fixture_test {
 
 using rtl::TBitmap;
 
@@ -88,4 +88,4 @@ INSTANTIATE_TEST_SUITE_P(
                     "v4_555", "rle4", "rle4_v5", "rle4_topdown", "rle8_topdown"),
     [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-}  // namespace
+}  // namespace bmp_reader_fixture_test

@@ -19,7 +19,7 @@
 #include "rtl/palette.h"
 #include "tests/unit/bmp_reader_builder.h"
 
-namespace {
+namespace bmp_reader_test {
 
 using bmp_test::BmpLayout;
 using bmp_test::Build;
@@ -471,4 +471,4 @@ TEST_P(BmpRefusedFile, FailsWithItsMessageAndLeavesTheBitmapEmpty) {
 INSTANTIATE_TEST_SUITE_P(Files, BmpRefusedFile, testing::ValuesIn(FailureCases()),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace bmp_reader_test

@@ -8,7 +8,7 @@
 #include "rtl/byte_reader.h"
 #include "support/checked_math.h"
 
-namespace {
+namespace byte_reader_test {
 
 TEST(ByteReaderTest, ReadsLittleEndianFieldsInOrder) {
   const std::vector<std::uint8_t> bytes{0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b'};
@@ -46,4 +46,4 @@ TEST(CheckedMathTest, OverflowGivesNoResult) {
   EXPECT_EQ(support::CheckedMul<std::uint32_t>(0xFFFF, 0x10001), 0xFFFFFFFFu);
 }
 
-}  // namespace
+}  // namespace byte_reader_test

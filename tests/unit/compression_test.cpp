@@ -6,7 +6,7 @@
 #include "rtl/page_buffer.h"
 #include "rtl/zlib_stream.h"
 
-namespace {
+namespace compression_test {
 
 using namespace testing_support;
 
@@ -66,4 +66,4 @@ TEST(CompressIfShorterTest, LargeDataIsOneStreamOfTheSameBytes) {
   EXPECT_EQ(Bytes(packed->Bytes().begin(), packed->Bytes().end()), StreamedPiecewise(data));
 }
 
-}  // namespace
+}  // namespace compression_test

@@ -4,7 +4,7 @@
 
 #include "lod/entry_name.h"
 
-namespace {
+namespace entry_name_test {
 
 lod::TLodEntry Named(const std::string& name) {
   lod::TLodEntry entry;
@@ -62,4 +62,4 @@ TEST(FindEntryTest, ReturnsIndexOrComplementOfInsertionPoint) {
   EXPECT_EQ(lod::FindEntry(entries, "zz"), -6);     // after everything
 }
 
-}  // namespace
+}  // namespace entry_name_test

@@ -2,7 +2,7 @@
 
 #include "lod/entry_type.h"
 
-namespace {
+namespace entry_type_test {
 
 struct TypeCase {
   const char* label;
@@ -31,4 +31,4 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"DefTypeBytesReadAsTheyAre", "s.def", {0xFF, 0xFF, 0xFF, 0xFF}, -1}),
     [](const auto& info) { return std::string(info.param.label); });
 
-}  // namespace
+}  // namespace entry_type_test

@@ -9,7 +9,7 @@
 #include "temp_folder.h"
 #include "zlib.h"
 
-namespace {
+namespace extraction_test {
 
 using namespace testing_support;
 
@@ -110,4 +110,4 @@ TEST_F(ExtractTest, DamagedRecordsFailWithoutSizingAnything) {
   EXPECT_EQ(ExtractFailure(archive.Find("before.txt")), "Stream read error");
 }
 
-}  // namespace
+}  // namespace extraction_test

@@ -8,7 +8,7 @@
 #include "rtl/exception.h"
 #include "support/os_error.h"
 
-namespace {
+namespace failure_report_test {
 
 std::string Describe(auto&& raise) {
   try {
@@ -60,4 +60,4 @@ TEST(AssertionMessageTest, EmptyTextReadsAssertionFailure) {
   EXPECT_EQ(rtl::AssertionMessage("Bad", "Lod", 184), "Bad (Lod, line 184)");
 }
 
-}  // namespace
+}  // namespace failure_report_test

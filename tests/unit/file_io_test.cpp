@@ -14,7 +14,7 @@
 #include "support/os_error.h"
 #include "temp_folder.h"
 
-namespace {
+namespace file_io_test {
 
 namespace fs = std::filesystem;
 using support::EOSError;
@@ -340,4 +340,4 @@ TEST_F(FileIoTest, AppendCreatesAMissingFileEvenWithNothingToAppend) {
   EXPECT_EQ(ReadAll(path), Bytes{});
 }
 
-}  // namespace
+}  // namespace file_io_test

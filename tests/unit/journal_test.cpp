@@ -13,7 +13,7 @@
 #include "rtl/file_stream.h"
 #include "temp_folder.h"
 
-namespace {
+namespace journal_test {
 
 using namespace testing_support;
 
@@ -230,4 +230,4 @@ TEST_F(ArchiveUpdateTest, ANewArchiveDropsTheJournalOfOneThatWasDeleted) {
   EXPECT_EQ(ReadAll(Path()).size(), 320092u);
 }
 
-}  // namespace
+}  // namespace journal_test

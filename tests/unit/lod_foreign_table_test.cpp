@@ -11,7 +11,7 @@
 #include "lod/lod.h"
 #include "temp_folder.h"
 
-namespace {
+namespace lod_foreign_table_test {
 
 using namespace testing_support;
 
@@ -192,4 +192,4 @@ TEST_F(ForeignArchiveTest, ATableHoldingANameTwiceRefusesEveryStoreAndIsLeftAlon
   EXPECT_FALSE(std::filesystem::exists(lod::JournalPath(Path())));
 }
 
-}  // namespace
+}  // namespace lod_foreign_table_test

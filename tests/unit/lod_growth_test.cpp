@@ -15,7 +15,7 @@
 #include "lod/store_plan.h"
 #include "temp_folder.h"
 
-namespace {
+namespace lod_growth_test {
 
 using namespace testing_support;
 
@@ -234,9 +234,9 @@ TEST(LodGrowthTest, StoresPastTheTableAreaMoveTheDataInTheWayAndKeepEveryEntry) 
   }
 }
 
-}  // namespace
+}  // namespace lod_growth_test
 
-namespace {
+namespace lod_growth_test {
 
 // A stream that claims to be huge: a LOD header, then nothing but its claimed size.
 class ClaimedSizeStream : public rtl::TStream {
@@ -275,4 +275,4 @@ TEST(ArchiveTableTest, RefusesATableBeyondTwoGibibytesBeforeReadingIt) {
   EXPECT_FALSE(stream.readPastHeader);
 }
 
-}  // namespace
+}  // namespace lod_growth_test

@@ -14,7 +14,7 @@
 #include "rtl/file_stream.h"
 #include "temp_folder.h"
 
-namespace {
+namespace lod_test {
 
 using namespace testing_support;
 
@@ -332,4 +332,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArchiveCase{"HugeCount", [] { return Header(0x7FFFFFFF, 1000); }, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
-}  // namespace
+}  // namespace lod_test

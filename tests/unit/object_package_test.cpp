@@ -16,7 +16,7 @@
 #include "os/os.h"
 #include "rtl/exception.h"
 
-namespace {
+namespace object_package_test {
 
 using namespace testing_support;
 using namespace std::string_literals;
@@ -280,4 +280,4 @@ TEST(MemberSearchTest, ExtensionsCompareWithoutLetterCase) {
   EXPECT_FALSE(os::SameTextInUserLocale(".ms", ".msk"));
 }
 
-}  // namespace
+}  // namespace object_package_test

@@ -10,7 +10,7 @@
 #include "support/ascii.h"
 #include "temp_folder.h"
 
-namespace {
+namespace object_route_test {
 
 using namespace testing_support;
 
@@ -44,4 +44,4 @@ TEST_F(SwitchArchiveTest, TheSameArchiveAMissingFileOrAFolderChangeNothing) {
   }
 }
 
-}  // namespace
+}  // namespace object_route_test

@@ -7,7 +7,7 @@
 #include "rtl/sys_error.h"
 #include "support/os_error.h"
 
-namespace {
+namespace os_error_test {
 
 using support::EOSError;
 
@@ -89,4 +89,4 @@ TEST(CheckOSResultTest, ZeroRaisesAtTheCallersAddress) {
   EXPECT_TRUE(LiesIn(e.Address(), StartOf(&CheckHere))) << e.Address();
 }
 
-}  // namespace
+}  // namespace os_error_test

@@ -10,7 +10,7 @@
 #include "os/os.h"
 #include "rtl/palette.h"
 
-namespace {
+namespace palette_triples_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -92,4 +92,4 @@ TEST(PaletteTriples, OnlyTheFirst256EntriesOfALargerPaletteAreWritten) {
   EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xEE));
 }
 
-}  // namespace
+}  // namespace palette_triples_test

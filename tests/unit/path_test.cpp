@@ -4,7 +4,7 @@
 
 #include "support/path.h"
 
-namespace {
+namespace path_test {
 
 using support::IsSlashAt;
 using support::LastDelimiter;
@@ -147,4 +147,4 @@ TEST(StripTrailingSlashTest, DropsOneTrailingSlashOnly) {
   for (const auto& [path, expected] : cases) EXPECT_EQ(StripTrailingSlash(path), expected) << path;
 }
 
-}  // namespace
+}  // namespace path_test

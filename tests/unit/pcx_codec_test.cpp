@@ -15,7 +15,7 @@
 #include "graphics/pcx_palette.h"
 #include "rtl/memory_stream.h"
 
-namespace {
+namespace pcx_codec_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -308,4 +308,4 @@ TEST(PcxWriter, WhatItWritesReadsBackTheSame) {
   }
 }
 
-}  // namespace
+}  // namespace pcx_codec_test

@@ -15,7 +15,7 @@
 
 #include "pcx_bitmap_colours.h"
 
-namespace {
+namespace pcx_fixture_test {
 
 namespace fs = std::filesystem;
 
@@ -88,4 +88,4 @@ TEST(PcxFixture, TheRegistryMakesAPcxBitmapForTheExtensionInAnyCase) {
   EXPECT_EQ(rtl::CreateBitmapForExtension("bmp"), nullptr);
 }
 
-}  // namespace
+}  // namespace pcx_fixture_test

@@ -9,7 +9,7 @@
 #include "graphics/pcx_run_length.h"
 #include "rtl/memory_stream.h"
 
-namespace {
+namespace pcx_run_length_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -120,4 +120,4 @@ TEST(PcxRunLength, EncoderAppendsToWhatTheDestinationHolds) {
   EXPECT_EQ(Contents(destination), (Bytes{0xAA, 0xC2, 0x01}));
 }
 
-}  // namespace
+}  // namespace pcx_run_length_test

@@ -21,7 +21,7 @@
 #include "rtl/palette.h"
 #include "temp_folder.h"
 
-namespace {
+namespace picture_record_test {
 
 using rtl::TBitmap;
 using Bytes = std::vector<std::uint8_t>;
@@ -495,4 +495,4 @@ TEST_F(StoreBitmapTest, TheTypeIsNeverTakenFromTheName) {
   EXPECT_EQ(archive.Entries.at(static_cast<std::size_t>(archive.Find("notes.txt"))).Type, 16);
 }
 
-}  // namespace
+}  // namespace picture_record_test

@@ -9,7 +9,7 @@
 #include "rtl/memory_stream.h"
 #include "support/replace_stream.h"
 
-namespace {
+namespace replace_stream_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using rtl::SeekOrigin;
@@ -184,4 +184,4 @@ INSTANTIATE_TEST_SUITE_P(Flags, KwReplaceStreamOwnershipTest,
                                   (info.param.ownsReplacement ? "OwnsReplacement" : "BorrowsReplacement");
                          });
 
-}  // namespace
+}  // namespace replace_stream_test

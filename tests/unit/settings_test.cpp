@@ -3,7 +3,7 @@
 #include "app/routes.h"
 #include "app/settings.h"
 
-namespace {
+namespace settings_test {
 
 struct ArgumentsCase {
   const char* name;
@@ -48,4 +48,4 @@ TEST(ChooseRouteTest, RoutesByExtensionIgnoringAsciiCase) {
   EXPECT_EQ(app::ChooseRoute("dir.bmp\\file"), app::Route::Raw);
 }
 
-}  // namespace
+}  // namespace settings_test

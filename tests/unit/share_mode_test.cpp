@@ -11,7 +11,7 @@
 #include "temp_folder.h"
 #include "file_bytes.h"
 
-namespace {
+namespace share_mode_test {
 
 using testing_support::TempFolder;
 using testing_support::WriteAll;
@@ -85,4 +85,4 @@ INSTANTIATE_TEST_SUITE_P(
         ShareCase{"WriterThenReaderDenyingWrites", {kWrite, kShareAll}, {kRead, os::kShareRead}, false}),
     [](const testing::TestParamInfo<ShareCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace share_mode_test

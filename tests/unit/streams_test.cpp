@@ -14,7 +14,7 @@
 #include "rtl/sys_error.h"
 #include "temp_folder.h"
 
-namespace {
+namespace streams_test {
 
 using rtl::SeekOrigin;
 using rtl::TFileStream;
@@ -274,4 +274,4 @@ INSTANTIATE_TEST_SUITE_P(
                                 rtl::fmOpenRead | rtl::fmShareDenyNone, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace streams_test

@@ -11,7 +11,7 @@
 #include "rtl/memory_stream.h"
 #include "rtl/zlib_stream.h"
 
-namespace {
+namespace zlib_stream_test {
 
 using rtl::TCompressionStream;
 using rtl::TDecompressionStream;
@@ -237,4 +237,4 @@ TEST(DecompressionStreamTest, AStreamWantingAPresetDictionaryFails) {
   EXPECT_EQ(ZlibFailure(packed), "Error");
 }
 
-}  // namespace
+}  // namespace zlib_stream_test

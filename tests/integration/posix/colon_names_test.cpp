@@ -7,7 +7,7 @@
 #include "file_bytes.h"
 #include "../tool_fixture.h"
 
-namespace {
+namespace colon_names_test {
 
 using namespace testing_support;
 
@@ -37,4 +37,4 @@ TEST_F(ColonNamesTest, AColonIsPartOfTheEntryNameAndReplacesNothing) {
   EXPECT_EQ(Text(EntryData(archive, *original)), "the original");
 }
 
-}  // namespace
+}  // namespace colon_names_test

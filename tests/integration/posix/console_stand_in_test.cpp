@@ -6,7 +6,7 @@
 #include "file_bytes.h"
 #include "../tool_fixture.h"
 
-namespace {
+namespace console_stand_in_test {
 
 using namespace testing_support;
 
@@ -35,4 +35,4 @@ TEST_F(ConsoleStandInTest, SilentFailureCarriesTheSystemText) {
       << result.standardError;
 }
 
-}  // namespace
+}  // namespace console_stand_in_test

@@ -18,7 +18,7 @@
 #include "tool_location.h"
 #include "../tool_fixture.h"
 
-namespace {
+namespace dead_stream_test {
 
 using namespace testing_support;
 
@@ -107,4 +107,4 @@ TEST_F(DeadStreamTest, AListingToABrokenPipeEndsNormally) {
   }
 }
 
-}  // namespace
+}  // namespace dead_stream_test

@@ -15,7 +15,7 @@
 #include "tool_location.h"
 #include "../tool_fixture.h"
 
-namespace {
+namespace non_regular_files_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -80,4 +80,4 @@ TEST_F(NonRegularFileTest, ListingAFifoFailsWithAMessage) {
       << result.standardError;
 }
 
-}  // namespace
+}  // namespace non_regular_files_test

@@ -9,7 +9,7 @@
 #include "../tool_fixture.h"
 #include "sanitizers.h"
 
-namespace {
+namespace object_size_limit_test {
 
 using namespace testing_support;
 
@@ -34,4 +34,4 @@ TEST_F(ObjectSizeLimitTest, ASizeOfTwoGiBFailsWithoutAllocatingIt) {
   }
 }
 
-}  // namespace
+}  // namespace object_size_limit_test

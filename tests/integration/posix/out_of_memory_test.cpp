@@ -9,7 +9,7 @@
 #include "../tool_fixture.h"
 #include "sanitizers.h"
 
-namespace {
+namespace out_of_memory_test {
 
 using namespace testing_support;
 
@@ -36,4 +36,4 @@ TEST_F(OutOfMemoryTest, ABufferThatCannotBeAllocatedIsReported) {
   EXPECT_EQ(archive.count, 0);
 }
 
-}  // namespace
+}  // namespace out_of_memory_test

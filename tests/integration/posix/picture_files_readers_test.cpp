@@ -8,7 +8,7 @@
 #include "picture_bytes.h"
 #include "../tool_fixture.h"
 
-namespace {
+namespace picture_files_readers_test {
 
 using namespace testing_support;
 
@@ -64,4 +64,4 @@ INSTANTIATE_TEST_SUITE_P(Records, PictureFilesReadersTest,
                                            RecordCase{"TwentyFourBit", TwentyFourBitRecord(5, 3), 17}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace picture_files_readers_test

@@ -13,7 +13,7 @@
 #include "process.h"
 #include "../tool_fixture.h"
 
-namespace {
+namespace started_path_test {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -89,4 +89,4 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"PathLookup", "links", StartCase::How::PathLookup}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace started_path_test

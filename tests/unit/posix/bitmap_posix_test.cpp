@@ -20,7 +20,7 @@
 #include "independent_decoders.h"
 #include "temp_folder.h"
 
-namespace {
+namespace bitmap_posix_test {
 
 using namespace testing_support;
 using rtl::TBitmap;
@@ -160,4 +160,4 @@ INSTANTIATE_TEST_SUITE_P(
                     ReaderCase{"DeviceDependent", rtl::pfDevice, {&kNetpbm, &kPillow}, 0}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace bitmap_posix_test

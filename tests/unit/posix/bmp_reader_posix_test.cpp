@@ -17,7 +17,7 @@
 #include "temp_folder.h"
 #include "tests/unit/bmp_reader_builder.h"
 
-namespace {
+namespace bmp_reader_posix_test {
 
 using bmp_test::BmpLayout;
 using bmp_test::Build;
@@ -181,4 +181,4 @@ INSTANTIATE_TEST_SUITE_P(
                     200, {8, 8, 8}}),
     [](const testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace bmp_reader_posix_test

@@ -20,7 +20,7 @@
 #include "support/os_error.h"
 #include "temp_folder.h"
 
-namespace {
+namespace new_file_test {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
@@ -123,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, NewFileTest,
                                          Way{"WriteNewFileBytes", WriteNewFile, true}),
                          [](const testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace new_file_test

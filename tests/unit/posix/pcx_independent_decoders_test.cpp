@@ -14,7 +14,7 @@
 
 #include "../pcx_bitmap_colours.h"
 
-namespace {
+namespace pcx_independent_decoders_test {
 
 using testing_support::Decoder;
 
@@ -70,4 +70,4 @@ TEST(PcxWrittenFiles, ReadByOtherProgramsGiveTheBitmapsColours) {
   }
 }
 
-}  // namespace
+}  // namespace pcx_independent_decoders_test

@@ -19,7 +19,7 @@
 #include "rtl/exception.h"
 #include "sanitizers.h"
 
-namespace {
+namespace picture_record_posix_test {
 
 using rtl::TBitmap;
 using Bytes = std::vector<std::uint8_t>;
@@ -139,4 +139,4 @@ TEST(PictureRecordPalettes, ANewBitmapThatCannotBeSizedTakesItsPaletteAlong) {
   EXPECT_EQ(os::posix::LivePaletteCount(), before);
 }
 
-}  // namespace
+}  // namespace picture_record_posix_test

@@ -20,7 +20,7 @@
 #include "support/os_error.h"
 #include "temp_folder.h"
 
-namespace {
+namespace posix_seam_test {
 
 namespace fs = std::filesystem;
 using os::posix::ResolveNativePath;
@@ -347,4 +347,4 @@ TEST(FullPathNameTest, NormalisesDotsSlashesAndRelativePaths) {
   EXPECT_EQ(os::FullPathName(""), "");
 }
 
-}  // namespace
+}  // namespace posix_seam_test

@@ -20,7 +20,7 @@
 #include "size_limit_posix.h"
 #include "temp_folder.h"
 
-namespace {
+namespace replace_file_test {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
@@ -152,4 +152,4 @@ TEST_F(ReplaceFileTest, AWriterKilledPartWayLeavesTheOldFile) {
   }
 }
 
-}  // namespace
+}  // namespace replace_file_test
