@@ -185,18 +185,22 @@ void LoadRows(SequentialInput& input, const TBmpFile& bmp, const TBitFields& mas
   if (layout.bitCount == 16 || layout.bitCount == 32) target = BitFieldsTarget(masks, layout.bitCount);
   CheckBitmapFits(layout, target.format);
   // The rows take what the width and height say, whatever the image size field holds: writers
-  // often leave it 0 or wrong. They are read straight into the picture, so a short stream must
-  // fail before the picture is made.
-  if (layout.imageSize > input.Remaining()) RaiseReadError();
+  // often leave it 0 or wrong. Data cut short leaves the rows it does not reach as the picture
+  // was made, zero, but only as far as its bytes make the picture plausible.
+  if (layout.imageSize > input.Remaining() && !IsPlausibleImageSize(layout.imageSize, input.Remaining())) {
+    RaiseReadError();
+  }
 
   Reshape(bitmap, target.format, MakePalette(std::move(colours), layout.bitCount), layout);
   Bytes row(static_cast<std::size_t>(layout.rowSize));
-  for (std::int32_t k = 0; k < layout.height; ++k) {
+  for (std::int32_t k = 0; k < layout.height && input.Remaining() > 0; ++k) {
     std::uint8_t* into = bitmap.ScanLine(layout.topDown ? k : layout.height - 1 - k);
+    const std::int64_t part = std::min(layout.rowSize, input.Remaining());
     if (target.copiedAsIs) {
-      input.TakeInto(into, layout.rowSize);
+      input.TakeInto(into, part);
     } else {
-      input.TakeInto(row.data(), layout.rowSize);
+      std::fill(row.begin(), row.end(), 0);
+      input.TakeInto(row.data(), part);
       UnpackBitFieldsRow(row.data(), layout.bitCount, masks, layout.width, into, target.format);
     }
   }
@@ -208,7 +212,7 @@ void LoadRunLength(SequentialInput& input, const TBmpFile& bmp, std::vector<os::
   // Without a size of its own the data runs to the end of the stream.
   std::int64_t dataSize = bmp.info.sizeImage != 0 ? bmp.info.sizeImage : input.Remaining();
   dataSize = std::min({dataSize, input.Remaining(), kMaxImageSize});
-  if (!IsPlausibleRleImageSize(layout.imageSize, dataSize)) RaiseInvalidBitmap();
+  if (!IsPlausibleImageSize(layout.imageSize, dataSize)) RaiseInvalidBitmap();
 
   const Bytes data = input.Take(dataSize);
   Bytes area(static_cast<std::size_t>(layout.imageSize));

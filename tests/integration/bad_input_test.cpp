@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadPicture{kBmp, {"CutInTheFileHeader", CutTo(10), "Stream read error"}},
                     BadPicture{kBmp, {"CutInTheInfoHeader", CutTo(30), "Bitmap image is not valid"}},
                     BadPicture{kBmp, {"CutInTheColourTable", CutTo(54 + 100), "Stream read error"}},
-                    BadPicture{kBmp, {"CutInThePixels", CutBy(5), "Stream read error"}},
+                    // Cut short, a bottom-up file loads with its missing rows zero; a top-down one fails.
+                    BadPicture{kBmp, {"TopDownCutInThePixels", Both(Put32(22, 0xFFFFFFFD), CutBy(5)), "Stream read error"}},
                     BadPicture{kBmp, {"NotStartingWithBM", Put8(0, 'X'), "Bitmap image is not valid"}},
                     BadPicture{kBmp, {"PixelsPastTheEnd", Put32(10, 100000), "Stream read error"}},
                     BadPicture{kBmp, {"InfoHeaderLongerThanTheFile", Put32(14, 5000), "Bitmap image is not valid"}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -36,6 +37,20 @@ Bytes Record8() {
 }
 
 Bytes Record24() { return Concat({RecordHeader(12, 2, 2), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}); }
+
+// A file cut short inside its pixel data loads; the bytes it lacks are zero.
+Bytes CutShort(Bytes pixels, std::size_t missing) {
+  pixels.resize(pixels.size() - missing);
+  return pixels;
+}
+
+Bytes Record8TopRowZero() {
+  Bytes record = Record8();
+  std::fill_n(record.begin() + RecordHeader(6, 3, 2).size(), 3, 0);
+  return record;
+}
+
+Bytes Record24LastByteZero() { return Concat({RecordHeader(12, 2, 2), {1, 2, 3, 4, 5, 0, 7, 8, 9, 10, 11, 12}}); }
 
 struct PictureCase {
   std::string name;
@@ -83,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"TwentyFourBitsBottomUpWithoutImageSize",
                     BmpFile({.width = 2, .height = 2, .bitCount = 24}, {}, kRowsBottomUp24), 17, Record24()},
         PictureCase{"TwentyFourBitsTopDown", BmpFile({.width = 2, .height = -2, .bitCount = 24}, {}, kRowsTopDown24),
-                    17, Record24()}),
+                    17, Record24()},
+        PictureCase{"EightBitsWithoutTheTopRow",
+                    BmpFile({.width = 3, .height = 2}, kTable, CutShort(kRowsBottomUp8, 4)), 16, Record8TopRowZero()},
+        PictureCase{"TwentyFourBitsWithoutTheLastPixelByte",
+                    BmpFile({.width = 2, .height = 2, .bitCount = 24}, {}, CutShort(kRowsBottomUp24, 3)), 17,
+                    Record24LastByteZero()}),
     [](const auto& info) { return info.param.name; });
 
 // Entry names compare without regard to case: the old picture is backed up under the name

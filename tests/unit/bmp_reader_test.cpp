@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -435,7 +436,6 @@ std::vector<FailureCase> FailureCases() {
       // 16-bit 4-4-4 pixels that fit, but not once widened to 24 bits.
       {"WidenedImagePast2GiB", Changed([](BmpLayout& s) { s.width = 30000, s.height = 30000, s.bitCount = 16, s.compression = 3, s.masks = {0xF00, 0xF0, 0xF}; }), Failure::Invalid},
       {"RunLengthImageFarBeyondItsData", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8, s.compression = 1, s.pixels = {0, 1}; }), Failure::Invalid},
-      {"PixelBytesMissing", Truncated(good, 3), Failure::ReadError},
       {"HugeImageOnATinyStream", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8; }), Failure::ReadError},
       {"MasksMissing", Truncated(Changed([](BmpLayout& s) { s.bitCount = 16, s.compression = 3, s.masks = {0xF800, 0x7E0, 0x1F}, s.pixels.clear(); }), 4), Failure::ReadError},
       {"ColourTableMissing", Truncated(Changed([](BmpLayout& s) { s.bitCount = 8, s.clrUsed = 4, s.colours = kThreeColours, s.pixels.clear(); }), 1), Failure::ReadError},
@@ -470,5 +470,86 @@ TEST_P(BmpRefusedFile, FailsWithItsMessageAndLeavesTheBitmapEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpRefusedFile, testing::ValuesIn(FailureCases()),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A file cut short inside its pixel data loads: the bytes there are the rows they reach, and the
+// rest stays zero.
+struct ShortPixelsCase {
+  const char* name;
+  BmpLayout layout;
+  std::size_t missing;      // bytes cut from the end of the file
+  std::vector<Bytes> rows;  // the bitmap's rows from the top, padding included
+};
+
+void PrintTo(const ShortPixelsCase& c, std::ostream* out) { *out << c.name; }
+
+// 5 x 3 pixels of 24 bits: rows of 15 bytes and one of padding, written bottom row first.
+BmpLayout FiveByThree24() {
+  BmpLayout layout;
+  layout.width = 5;
+  layout.height = 3;
+  layout.pixels = Rows({Bytes(15, 0x33), Bytes(15, 0x22), Bytes(15, 0x11)});
+  return layout;
+}
+
+// 3 x 2 pixels of 8 bits with a grey table.
+BmpLayout ThreeByTwo8(bool topDown = false) {
+  BmpLayout layout;
+  layout.width = 3;
+  layout.height = topDown ? -2 : 2;
+  layout.bitCount = 8;
+  layout.colours = Greys(256);
+  layout.pixels = Rows({{1, 2, 3}, {4, 5, 6}}, topDown);
+  return layout;
+}
+
+// 4 x 2 pixels, 4-bit run-length: a row of 1s, then a row of 2s, then the end of the bitmap.
+BmpLayout FourByTwoRle4() {
+  BmpLayout layout;
+  layout.width = 4;
+  layout.height = 2;
+  layout.bitCount = 4;
+  layout.compression = 2;
+  layout.colours = Greys(16);
+  layout.pixels = {4, 0x11, 0, 0, 4, 0x22, 0, 1};
+  return layout;
+}
+
+std::vector<ShortPixelsCase> ShortPixelsCases() {
+  const Bytes full24(16, 0);
+  auto row24 = [](std::uint8_t value) {
+    Bytes row(15, value);
+    row.push_back(0);
+    return row;
+  };
+  Bytes topCut = row24(0x33);
+  topCut[14] = 0;
+  return {
+      {"TwentyFourBitsLastPaddingByte", FiveByThree24(), 1, {row24(0x33), row24(0x22), row24(0x11)}},
+      {"TwentyFourBitsOnePixelByte", FiveByThree24(), 2, {topCut, row24(0x22), row24(0x11)}},
+      {"TwentyFourBitsTheTopRow", FiveByThree24(), 16, {full24, row24(0x22), row24(0x11)}},
+      {"TwentyFourBitsEveryRow", FiveByThree24(), 48, {full24, full24, full24}},
+      {"EightBitsOneByte", ThreeByTwo8(), 2, {{1, 2, 0, 0}, {4, 5, 6, 0}}},
+      {"EightBitsTheTopRow", ThreeByTwo8(), 4, {{0, 0, 0, 0}, {4, 5, 6, 0}}},
+      {"EightBitsEveryRow", ThreeByTwo8(), 8, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+      // Stored top row first, so the bottom row is the one cut.
+      {"EightBitsTopDownTheBottomRow", ThreeByTwo8(true), 4, {{1, 2, 3, 0}, {0, 0, 0, 0}}},
+      {"FourBitRunLengthTheSecondRow", FourByTwoRle4(), 4, {{0, 0, 0, 0}, {0x11, 0x11, 0, 0}}},
+      {"FourBitRunLengthEveryRow", FourByTwoRle4(), 8, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+  };
+}
+
+class BmpShortPixelData : public testing::TestWithParam<ShortPixelsCase> {};
+
+TEST_P(BmpShortPixelData, LoadsWhatIsThereAndLeavesTheRestZero) {
+  const ShortPixelsCase& c = GetParam();
+  TBitmap bitmap;
+  Load(bitmap, Truncated(Build(c.layout), c.missing));
+  EXPECT_EQ(bitmap.Width(), c.layout.width);
+  EXPECT_EQ(bitmap.Height(), std::abs(c.layout.height));
+  EXPECT_EQ(RowsOf(bitmap), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BmpShortPixelData, testing::ValuesIn(ShortPixelsCases()),
+                         [](const testing::TestParamInfo<ShortPixelsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace bmp_reader_test
