@@ -19,9 +19,9 @@ constexpr const char* kObjectListPath = "Tarnvale\\Objects\\Baleworth.txt";
 constexpr const char* kObjectListHeader = "Object String\tPos\tRandom\r\n1\r\n";
 
 // The name comes from the package, and each entry's backup is a file of the entry's name in
-// the backup folder. A folder delimiter would aim that backup at a folder that is not there, so
-// the replaced entry would be lost unsaved; a zero byte would end the stored entry name early,
-// so the store would replace an entry of another name.
+// the backup folder. A zero byte would end the stored entry name early, so the store would
+// replace an entry of another name; control bytes are refused by Windows in the backup's file
+// name; a folder delimiter would file the backup somewhere other than under the entry's name.
 void RefuseNameThatIsNoFileName(const std::string& name) {
   const bool unsafe = name.find_first_of(std::string("\\/") + os::kPathDelimiters) != std::string::npos ||
                       std::any_of(name.begin(), name.end(), [](char c) {

@@ -167,8 +167,9 @@ TEST_F(ObjectRouteTest, APackageThatDoesNotUnpackChangesNothing) {
   }
 }
 
-// The name comes from the package. With a folder delimiter in it, the entries' backups would
-// aim at a folder that is not there; with a zero byte, the stored name would end early.
+// The name comes from the package. With a zero byte in it, the stored name would end early and
+// another entry would be replaced; Windows refuses control bytes in the backups' file names; a
+// folder delimiter would file the backups elsewhere.
 TEST_F(ObjectRouteTest, ANameThatIsNoPlainFileNameIsRefused) {
   for (const std::string& name : {"up\\x"s, "up/x"s, "a\x01"s, "a\0b"s}) {
     PutInput("Tree.obj", ObjectPackage({Member(name + ".def", kDef), Member(name + ".msk", kMask),
