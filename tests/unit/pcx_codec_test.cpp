@@ -260,7 +260,8 @@ TEST(PcxReader, DataFarPastTheLastRowIsNeitherReadNorDecoded) {
     goingOn.LoadFromStream(file);
     ASSERT_EQ(goingOn.Height(), alone.Height()) << c.name;
     for (std::int32_t y = 0; y < alone.Height(); ++y) {
-      EXPECT_EQ(Row(goingOn, y, 6), Row(alone, y, 6)) << c.name << ", row " << y;
+      const auto stride = static_cast<std::size_t>(alone.RowStride());
+      EXPECT_EQ(Row(goingOn, y, stride), Row(alone, y, stride)) << c.name << ", row " << y;
     }
     EXPECT_EQ(Triples(goingOn, 256), Triples(alone, 256)) << c.name;
     EXPECT_LT(file.BytesRead(), 1 << 20) << c.name;
