@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "graphics/pcx_error.h"
 #include "graphics/pcx_header.h"
 #include "graphics/pcx_palette.h"
 #include "graphics/pcx_run_length.h"
 #include "rtl/bitmap.h"
-#include "rtl/memory_stream.h"
-#include "support/byte_reader.h"
 #include "support/checked_math.h"
 
 namespace graphics {
@@ -61,14 +61,39 @@ PcxHeader ReadHeader(rtl::TStream& stream) {
   return header;
 }
 
-// The bytes from the stream's position up to its end, less `keepBack` bytes at the end.
-void TakePixelData(rtl::TStream& stream, std::int64_t keepBack, rtl::TMemoryStream& data) {
-  const std::int64_t count = stream.Size() - stream.Position() - keepBack;
-  if (count < 0) rtl::RaiseReadError();
-  if (count > INT32_MAX) rtl::RaiseOutOfMemory();
-  data.SetSize(count);
-  stream.ReadBuffer(data.Memory(), static_cast<std::int32_t>(count));
-}
+// The pixel data, raw or run-length encoded, read from the stream only as far as the rows
+// need it: what follows the last row is never read, so a file's length costs nothing.
+class PixelData {
+ public:
+  PixelData(rtl::TStream& stream, const PcxHeader& header, std::int64_t length)
+      : stream_(stream), length_(length) {
+    if (header.encoding != 0) decoder_.emplace(stream, length);
+  }
+
+  // How many of the next `count` bytes are there, passed over.
+  std::int64_t Skip(std::int64_t count) {
+    if (decoder_) return decoder_->Skip(count);
+    const std::int64_t there = std::min(count, length_);
+    length_ -= there;
+    return there;
+  }
+
+  // The next bytes, all of them or "PCX: Unknown format".
+  void Read(std::span<std::uint8_t> out) {
+    if (decoder_) {
+      if (decoder_->Decode(out) != out.size()) Fail(kPcxUnknownFormatText);
+      return;
+    }
+    if (static_cast<std::int64_t>(out.size()) > length_) Fail(kPcxUnknownFormatText);
+    stream_.ReadBuffer(out.data(), static_cast<std::int32_t>(out.size()));
+    length_ -= static_cast<std::int64_t>(out.size());
+  }
+
+ private:
+  rtl::TStream& stream_;
+  std::int64_t length_;
+  std::optional<PcxRunLengthDecoder> decoder_;
+};
 
 void ReadPaletteBlock(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   std::array<std::uint8_t, kPaletteBlockBytes> block{};
@@ -136,20 +161,29 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   if (header.bytesPerLine < PlaneBytesNeeded(header, width)) Fail(kPcxInvalidFileText);
   const std::int32_t lineBytes = header.bytesPerLine * header.planes;
 
-  rtl::TMemoryStream pixels;
-  TakePixelData(stream, kind == PcxKind::PaletteColours ? kPaletteBlockBytes : 0, pixels);
-  if (header.encoding != 0) PcxDecodeInPlace(pixels);
+  // The pixel data runs from here to the end, or to the palette block of a 256-colour file.
+  const std::int64_t dataStart = stream.Position();
+  const std::int64_t dataLength =
+      stream.Size() - dataStart - (kind == PcxKind::PaletteColours ? kPaletteBlockBytes : 0);
+  if (dataLength < 0) rtl::RaiseReadError();
 
   if (kind == PcxKind::SixteenColours) MakePcxPalette(bitmap, kPcxHeaderPaletteColours, header.palette.data());
   if (kind == PcxKind::PaletteColours) ReadPaletteBlock(stream, bitmap);
 
-  // Every row must be there before the image is made, so a short file costs no large bitmap.
+  // Every row must be there before the image is made, so a short file costs no large bitmap;
+  // the rows are then decoded a second time, straight into the image.
   const auto needed = support::CheckedMul<std::int64_t>(lineBytes, height);
-  if (!needed || *needed > pixels.Size()) Fail(kPcxUnknownFormatText);
+  stream.SeekExactly(dataStart);
+  if (!needed || PixelData(stream, header, dataLength).Skip(*needed) < *needed) Fail(kPcxUnknownFormatText);
 
   bitmap.SetSize(width, height);
-  support::ByteReader reader({pixels.Memory(), static_cast<std::size_t>(pixels.Size())});
-  for (std::int32_t y = 0; y < height; ++y) FillRow(kind, header, reader.Bytes(lineBytes), bitmap, y);
+  stream.SeekExactly(dataStart);
+  PixelData pixels(stream, header, dataLength);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
+  for (std::int32_t y = 0; y < height; ++y) {
+    pixels.Read(line);
+    FillRow(kind, header, line, bitmap, y);
+  }
   bitmap.SetPaletteModified(true);
   return true;
 }

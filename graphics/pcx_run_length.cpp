@@ -1,7 +1,9 @@
 #include "graphics/pcx_run_length.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace graphics {
 namespace {
@@ -10,9 +12,10 @@ constexpr std::uint8_t kRunFlag = 0xC0;
 
 bool IsRunByte(std::uint8_t byte) { return byte >= kRunFlag; }
 
-// Output of one chunk, at most two bytes per input byte when encoding and 63 per two input
-// bytes when decoding.
-using ChunkOutput = std::array<std::uint8_t, kPcxChunkBytes * 32>;
+// Output of one chunk: at most two bytes per input byte.
+using ChunkOutput = std::array<std::uint8_t, kPcxChunkBytes * 2>;
+// Encoded bytes read from the source at a time by the decoder.
+constexpr std::int64_t kDecoderPieceBytes = 64 * 1024;
 
 std::int32_t RunLength(const std::uint8_t* chunk, std::int32_t start, std::int32_t count) {
   std::int32_t run = 1;
@@ -64,24 +67,12 @@ void PcxEncode(rtl::TMemoryStream& source, rtl::TStream& destination) {
 }
 
 void PcxDecode(rtl::TStream& source, rtl::TStream& destination) {
-  ProcessInChunks(source, destination, [&](const std::uint8_t* chunk, std::int32_t read, std::uint8_t* output) {
-    std::int32_t written = 0;
-    for (std::int32_t i = 0; i < read;) {
-      if (!IsRunByte(chunk[i])) {
-        output[written++] = chunk[i++];
-        continue;
-      }
-      // A run byte that ends the chunk is read again with its value at the start of the next.
-      if (i == read - 1) {
-        if (read == kPcxChunkBytes) source.Seek(-1, rtl::SeekOrigin::Current);
-        break;
-      }
-      const std::int32_t count = chunk[i] & 0x3F;
-      for (std::int32_t k = 0; k < count; ++k) output[written++] = chunk[i + 1];
-      i += 2;
-    }
-    return written;
-  });
+  source.SetPosition(0);
+  PcxRunLengthDecoder decoder(source, source.Size());
+  std::array<std::uint8_t, kPcxChunkBytes * 32> output;
+  while (const std::size_t decoded = decoder.Decode(output)) {
+    destination.WriteBuffer(output.data(), static_cast<std::int32_t>(decoded));
+  }
 }
 
 void PcxDecodeInPlace(rtl::TMemoryStream& stream) {
@@ -91,6 +82,55 @@ void PcxDecodeInPlace(rtl::TMemoryStream& stream) {
   stream.SetPosition(0);
   stream.WriteBuffer(decoded.Memory(), static_cast<std::int32_t>(decoded.Size()));
   stream.SetPosition(0);
+}
+
+PcxRunLengthDecoder::PcxRunLengthDecoder(rtl::TStream& source, std::int64_t length)
+    : source_(source), unread_(length), piece_(static_cast<std::size_t>(std::min(length, kDecoderPieceBytes))) {}
+
+std::size_t PcxRunLengthDecoder::Decode(std::span<std::uint8_t> out) {
+  return static_cast<std::size_t>(Produce<true>(out.data(), static_cast<std::int64_t>(out.size())));
+}
+
+std::int64_t PcxRunLengthDecoder::Skip(std::int64_t count) { return Produce<false>(nullptr, count); }
+
+bool PcxRunLengthDecoder::Refill() {
+  if (unread_ == 0) return false;
+  const auto count = static_cast<std::int32_t>(std::min(unread_, kDecoderPieceBytes));
+  source_.ReadBuffer(piece_.data(), count);
+  unread_ -= count;
+  at_ = piece_.data();
+  end_ = at_ + count;
+  return true;
+}
+
+// The same bytes as decoding the whole data in chunks gives: a run byte cut off by a chunk's
+// end is read again with its value, and only one at the very end of the data is dropped.
+template <bool kKeep>
+std::int64_t PcxRunLengthDecoder::Produce(std::uint8_t* out, std::int64_t count) {
+  std::int64_t produced = 0;
+  while (produced < count) {
+    if (runLeft_ > 0) {
+      const std::int32_t take = static_cast<std::int32_t>(std::min<std::int64_t>(runLeft_, count - produced));
+      if constexpr (kKeep) std::memset(out + produced, runValue_, static_cast<std::size_t>(take));
+      produced += take;
+      runLeft_ -= take;
+      continue;
+    }
+    if (at_ == end_ && !Refill()) break;
+    if (!IsRunByte(*at_)) {
+      const std::uint8_t* literals = at_;
+      const std::uint8_t* stop = at_ + std::min<std::int64_t>(end_ - at_, count - produced);
+      while (at_ < stop && !IsRunByte(*at_)) ++at_;
+      if constexpr (kKeep) std::memcpy(out + produced, literals, static_cast<std::size_t>(at_ - literals));
+      produced += at_ - literals;
+      continue;
+    }
+    const std::uint8_t runByte = *at_++;
+    if (at_ == end_ && !Refill()) break;
+    runValue_ = *at_++;
+    runLeft_ = runByte & 0x3F;
+  }
+  return produced;
 }
 
 }  // namespace graphics

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "rtl/exception.h"
+#include "support/array_stream.h"
 #include "support/byte_reader.h"
 
 namespace lod {
@@ -20,8 +21,9 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-std::uint32_t Checksum(std::span<const std::uint8_t> bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
+// Goes on from `running`, the checksum of the bytes before these.
+std::uint32_t Checksum(std::span<const std::uint8_t> bytes, uLong running = crc32(0L, Z_NULL, 0)) {
+  uLong crc = running;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const uInt piece = static_cast<uInt>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
@@ -55,22 +57,47 @@ Journal DecodeBody(std::span<const std::uint8_t> body) {
 
 std::string JournalPath(const std::string& archivePath) { return archivePath + "-journal"; }
 
-// Offsets and lengths fit in 32 bits: the archive never passes 2 GiB.
 std::vector<std::uint8_t> EncodeJournal(const Journal& journal) {
-  std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-  PutU32(out, static_cast<std::uint32_t>(journal.oldSize));
-  PutU32(out, static_cast<std::uint32_t>(journal.regions.size()));
+  std::vector<std::uint8_t> out;
+  support::TKwArrayStream stream(out);
+  JournalWriter writer(stream, journal.oldSize, journal.regions.size());
   for (const SavedRegion& region : journal.regions) {
-    PutU32(out, static_cast<std::uint32_t>(region.offset));
-    PutU32(out, static_cast<std::uint32_t>(region.bytes.size()));
-    out.insert(out.end(), region.bytes.begin(), region.bytes.end());
+    writer.BeginRegion(region.offset, static_cast<std::int64_t>(region.bytes.size()));
+    writer.Append(region.bytes);
   }
-  const std::uint32_t bodyLength = static_cast<std::uint32_t>(out.size());
-  const std::uint32_t checksum = Checksum(out);
-  PutU32(out, bodyLength);
-  PutU32(out, checksum);
-  out.insert(out.end(), kEndMark.begin(), kEndMark.end());
+  writer.Finish();
   return out;
+}
+
+// Offsets and lengths fit in 32 bits: the archive never passes 2 GiB.
+JournalWriter::JournalWriter(rtl::TStream& out, std::int64_t oldSize, std::size_t regionCount)
+    : out_(out), checksum_(Checksum({})) {
+  std::vector<std::uint8_t> head(kMagic.begin(), kMagic.end());
+  PutU32(head, static_cast<std::uint32_t>(oldSize));
+  PutU32(head, static_cast<std::uint32_t>(regionCount));
+  Append(head);
+}
+
+std::int64_t JournalWriter::BeginRegion(std::int64_t offset, std::int64_t length) {
+  std::vector<std::uint8_t> head;
+  PutU32(head, static_cast<std::uint32_t>(offset));
+  PutU32(head, static_cast<std::uint32_t>(length));
+  Append(head);
+  return length_;
+}
+
+void JournalWriter::Append(std::span<const std::uint8_t> bytes) {
+  out_.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  checksum_ = Checksum(bytes, checksum_);
+  length_ += static_cast<std::uint32_t>(bytes.size());
+}
+
+void JournalWriter::Finish() {
+  std::vector<std::uint8_t> trailer;
+  PutU32(trailer, length_);
+  PutU32(trailer, checksum_);
+  trailer.insert(trailer.end(), kEndMark.begin(), kEndMark.end());
+  out_.WriteBuffer(trailer.data(), static_cast<std::int32_t>(trailer.size()));
 }
 
 std::optional<Journal> DecodeJournal(std::span<const std::uint8_t> bytes) {

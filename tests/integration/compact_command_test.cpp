@@ -112,4 +112,29 @@ TEST_F(CompactCommandTest, AnArchiveInUseOrDamagedIsLeftAlone) {
   }
 }
 
+// Each entry moves to where the others' bytes lay, and the first is larger than the piece
+// that is copied at a time: every one still comes out whole.
+TEST_F(CompactCommandTest, DataLaidOutInTheReverseOfTheTableComesOutWhole) {
+  const std::vector<Bytes> data{RandomBytes(1200000, 50), RandomBytes(70000, 51), ToBytes("third")};
+  std::vector<RawRecord> records;
+  std::size_t at = kEmptyArchiveBytes + 11;
+  for (std::size_t i = data.size(); i-- > 0;) {
+    records.insert(records.begin(), {"e" + std::to_string(i) + ".bin", static_cast<std::int32_t>(at),
+                                     static_cast<std::int32_t>(data[i].size())});
+    at += data[i].size() + 1000;
+  }
+  Bytes file = BuildArchive(records, at);
+  for (std::size_t i = 0; i < data.size(); ++i) PutBytes(file, static_cast<std::size_t>(records[i].offset), data[i]);
+  WriteAll(Archive(), file);
+  const ProcessResult result = Compact();
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  const ParsedArchive after = ReadArchive();
+  EXPECT_EQ(after.file.size(), kEmptyArchiveBytes + 1200000 + 70000 + 5);
+  ASSERT_EQ(after.entries.size(), data.size());
+  for (std::size_t i = 0; i < data.size(); ++i) EXPECT_EQ(EntryData(after, after.entries[i]), data[i]) << i;
+  const ProcessResult check = RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder());
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput;
+  EXPECT_FALSE(fs::exists(lod::JournalPath(Archive())));
+}
+
 }  // namespace compact_command_test

@@ -86,6 +86,36 @@ TEST_F(PcxRouteTest, StoresSixteenColoursAs24BitAnd256ColoursAs8Bit) {
   }
 }
 
+// Files whose run-length data goes on for megabytes after the rows: the tool once decoded
+// all of it first, about 31 bytes for every 2 it read.
+TEST_F(PcxRouteTest, DataPastTheLastRowChangesNothingStored) {
+  Bytes runsOf63Zeros;
+  for (int i = 0; i < 1000 * 1000; ++i) runsOf63Zeros.insert(runsOf63Zeros.end(), {0xFF, 0x00});
+  const Bytes sixteen = SixteenColourFile();
+  const Bytes palette = PaletteColourFile();
+  const struct {
+    const char* input;
+    Bytes file;
+    Bytes record;
+  } cases[] = {
+      {"Sky.pcx", Concat({sixteen, runsOf63Zeros}), SixteenColourRecord()},
+      {"Sea.pcx",
+       Concat({Bytes(palette.begin(), palette.end() - 769), runsOf63Zeros, Bytes(palette.end() - 769, palette.end())}),
+       PaletteColourRecord()},
+  };
+  for (const auto& c : cases) {
+    PutInput(c.input, c.file);
+    Store(c.input);
+  }
+  const ParsedArchive archive = ReadArchive();
+  EXPECT_EQ(CheckArchive(archive), "");
+  for (const auto& c : cases) {
+    const ParsedEntry* entry = FindParsed(archive, c.input);
+    ASSERT_NE(entry, nullptr) << c.input;
+    EXPECT_EQ(EntryData(archive, *entry), c.record) << c.input;
+  }
+}
+
 TEST_F(PcxRouteTest, ABrokenFileReportsTheCodecsMessageAndStoresNothing) {
   constexpr std::int32_t kData = 320092;
   Bytes before = BuildArchive({{"x.pcx", kData, 4, 16}}, kData + 4);

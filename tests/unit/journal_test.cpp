@@ -5,9 +5,11 @@
 
 #include <filesystem>
 
+#include "archive_builder.h"
 #include "archive_reader.h"
 #include "file_bytes.h"
 #include "lod/archive_update.h"
+#include "lod/compaction.h"
 #include "lod/journal.h"
 #include "lod/lod.h"
 #include "rtl/file_stream.h"
@@ -228,6 +230,47 @@ TEST_F(ArchiveUpdateTest, ANewArchiveDropsTheJournalOfOneThatWasDeleted) {
   EXPECT_FALSE(JournalExists());
   fresh.Open();
   EXPECT_EQ(ReadAll(Path()).size(), 320092u);
+}
+
+// A compaction copies entries a piece of 1 MiB at a time, and where one moves to can hold
+// another's old bytes that are still to be copied: those come back from the journal. Here
+// the data lies in the reverse of the table's order, with unused space between.
+TEST_F(ArchiveUpdateTest, ACompactionThatFailsOrIsCutAnywhereLeavesTheOldArchive) {
+  const Bytes big = RandomBytes(1100000, 8);
+  const Bytes small = RandomBytes(3000, 9);
+  before = BuildArchive({{"a.bin", 320092 + 5000 + 3000 + 7, 1100000}, {"b.bin", 320092 + 5000, 3000}},
+                        320092 + 5000 + 3000 + 7 + 1100000);
+  PutBytes(before, 320092 + 5000, small);
+  PutBytes(before, 320092 + 5000 + 3000 + 7, big);
+  const auto compact = [&](int failAt, bool keepsFailing) {
+    WriteAll(Path(), before);
+    FailingStream file(Path(), failAt, keepsFailing);
+    try {
+      lod::CompactArchive(file, Path());
+    } catch (const rtl::EWriteError&) {
+    }
+    return file.Writes();
+  };
+  const int total = compact(-1, false);
+  const ParsedArchive after = ParseArchiveFile(Path());
+  EXPECT_EQ(CheckArchive(after), "");
+  EXPECT_EQ(after.file.size(), 320092u + 1100000 + 3000);
+  EXPECT_EQ(EntryData(after, after.entries[0]), big);
+  EXPECT_EQ(EntryData(after, after.entries[1]), small);
+  EXPECT_FALSE(JournalExists());
+  ASSERT_GE(total, 3);
+  for (int failAt = 0; failAt < total; ++failAt) {
+    compact(failAt, false);
+    EXPECT_EQ(ReadAll(Path()), before) << "failed at write " << failAt;
+    EXPECT_FALSE(JournalExists()) << "failed at write " << failAt;
+    compact(failAt, true);
+    ASSERT_TRUE(JournalExists()) << "cut at write " << failAt;
+    lod::TLOD next;
+    next.FileName = Path();
+    next.Open();
+    EXPECT_EQ(ReadAll(Path()), before) << "cut at write " << failAt;
+    EXPECT_FALSE(JournalExists()) << "cut at write " << failAt;
+  }
 }
 
 }  // namespace journal_test

@@ -194,6 +194,80 @@ TEST(PcxReader, ScanLinesLongerThan32768BytesLoad) {
   EXPECT_EQ(bitmap.ScanLine(0)[(width - 1) * 3], 3);
 }
 
+// A PCX file that states its rows at the start and then goes on far beyond them, with the
+// tail (a palette block) at its very end, all made up as it is read. Counts what is read.
+class FileGoingOn : public rtl::TStream {
+ public:
+  FileGoingOn(Bytes head, Bytes filler, std::int64_t size, Bytes tail)
+      : head_(std::move(head)), filler_(std::move(filler)), size_(size), tail_(std::move(tail)) {}
+
+  std::int32_t Read(void* buffer, std::int32_t count) override {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int32_t done = 0;
+    for (; done < count && position_ < size_; ++done, ++position_) out[done] = At(position_);
+    read_ += done;
+    return done;
+  }
+  std::int32_t Write(const void*, std::int32_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, rtl::SeekOrigin origin) override {
+    const std::int64_t base = origin == rtl::SeekOrigin::Beginning ? 0 : origin == rtl::SeekOrigin::Current ? position_ : size_;
+    position_ = base + offset;
+    return position_;
+  }
+  std::int64_t Size() override { return size_; }
+  std::int64_t BytesRead() const { return read_; }
+
+ private:
+  std::uint8_t At(std::int64_t at) const {
+    const auto tailStart = size_ - static_cast<std::int64_t>(tail_.size());
+    if (at < static_cast<std::int64_t>(head_.size())) return head_[static_cast<std::size_t>(at)];
+    if (at >= tailStart) return tail_[static_cast<std::size_t>(at - tailStart)];
+    return filler_[static_cast<std::size_t>(at - static_cast<std::int64_t>(head_.size())) % filler_.size()];
+  }
+
+  Bytes head_;
+  Bytes filler_;
+  std::int64_t size_;
+  Bytes tail_;
+  std::int64_t position_ = 0;
+  std::int64_t read_ = 0;
+};
+
+// Decoded whole before the rows took their bytes, a gigabyte of runs of 63 needed some 30 GB.
+TEST(PcxReader, DataFarPastTheLastRowIsNeitherReadNorDecoded) {
+  graphics::PcxHeader raw = Header(8, 3, 2, 2, 2);
+  raw.encoding = 0;
+  const Bytes trueColourRows{0xC6, 0x11, 0x21, 0x22, 0x31, 0x32, 0x41, 0x42, 0x51, 0xC2, 0x61, 0x62};
+  const struct {
+    const char* name;
+    graphics::PcxHeader header;
+    Bytes rows;
+    Bytes filler;
+    Bytes tail;
+  } cases[] = {
+      {"runs of 63 after the rows", Header(8, 3, 2, 2, 2), {0xC2, 0x11, 0x21, 0x22, 0xC3, 0x31, 0xC3, 0x41, 0x51, 0x52, 0x61, 0x62},
+       {0xFF, 0x00}, {}},
+      {"a run reaching past the rows", Header(8, 1, 2, 3, 2), {0x01, 0x02, 0x03, 0x04, 0x05, 0xFF, 0x06}, {0xFF, 0x07},
+       PaletteBlock()},
+      {"stored raw", raw, trueColourRows, {0xC6, 0x00, 0x13}, {}},
+  };
+  constexpr std::int64_t kGigabyte = std::int64_t{1} << 30;
+  for (const auto& c : cases) {
+    graphics::TJvPcx alone;
+    Load(alone, FileOf(c.header, c.rows, c.tail));
+    FileGoingOn file(FileOf(c.header, c.rows), c.filler, kGigabyte, c.tail);
+    graphics::TJvPcx goingOn;
+    goingOn.LoadFromStream(file);
+    ASSERT_EQ(goingOn.Height(), alone.Height()) << c.name;
+    for (std::int32_t y = 0; y < alone.Height(); ++y) {
+      const auto stride = static_cast<std::size_t>(alone.RowStride());
+      EXPECT_EQ(Row(goingOn, y, stride), Row(alone, y, stride)) << c.name << ", row " << y;
+    }
+    EXPECT_EQ(Triples(goingOn, 256), Triples(alone, 256)) << c.name;
+    EXPECT_LT(file.BytesRead(), 1 << 20) << c.name;
+  }
+}
+
 rtl::TBitmap& Paint(rtl::TBitmap& bitmap, rtl::TPixelFormat format, std::int32_t width, std::int32_t height) {
   bitmap.SetPixelFormat(format);
   bitmap.SetSize(width, height);

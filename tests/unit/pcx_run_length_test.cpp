@@ -95,8 +95,33 @@ TEST(PcxRunLength, DecoderTakesCountZeroAndDropsATrailingRunByte) {
 }
 
 TEST(PcxRunLength, DecoderReadsARunByteThatEndsAFullChunkWithItsValue) {
-  const Bytes encoded = Concat(Varied(1023), {0xC4, 0x66, 0x01});
-  EXPECT_EQ(Decode(encoded), Concat(Concat(Varied(1023), Bytes(4, 0x66)), {0x01}));
+  // At the end of a 1024-byte chunk, and of the 64 KiB piece the decoder reads at a time.
+  for (const std::size_t before : {std::size_t{1023}, std::size_t{65535}}) {
+    const Bytes encoded = Concat(Varied(before), {0xC4, 0x66, 0x01});
+    EXPECT_EQ(Decode(encoded), Concat(Concat(Varied(before), Bytes(4, 0x66)), {0x01})) << before;
+  }
+}
+
+// Rows are decoded one at a time, and a run goes on from one row into the next.
+TEST(PcxRunLength, DecodingInPartsGivesTheSameBytesAsDecodingWhole) {
+  Bytes encoded;
+  for (std::size_t i = 0; i < 9000; ++i) {
+    encoded.push_back(static_cast<std::uint8_t>(i % 3 == 0 ? 0xC0 + i % 64 : (i * 7) % 256));
+  }
+  const Bytes whole = Decode(encoded);
+  for (const std::size_t part : {std::size_t{1}, std::size_t{5}, std::size_t{63}, std::size_t{4000}}) {
+    rtl::TMemoryStream source;
+    Fill(source, encoded);
+    source.SetPosition(0);
+    graphics::PcxRunLengthDecoder decoder(source, source.Size());
+    // Passing over bytes counts them as decoding them would.
+    EXPECT_EQ(decoder.Skip(static_cast<std::int64_t>(part)), static_cast<std::int64_t>(part));
+    Bytes parts(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(part));
+    Bytes piece(part);
+    while (const std::size_t decoded = decoder.Decode(piece)) parts.insert(parts.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(decoded));
+    EXPECT_EQ(parts, whole) << "parts of " << part;
+    EXPECT_EQ(decoder.Skip(1), 0) << "parts of " << part;
+  }
 }
 
 TEST(PcxRunLength, LongDataRoundTripsAndDecodingInPlaceReplacesTheContent) {
