@@ -146,9 +146,9 @@ bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes) {
   RaiseOSError();
 }
 
-void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes) {
+void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes, os::ReadOnlyTarget readOnly) {
   if (!CreateFolderTree(PathFolder(path))) RaiseOSError();
-  if (!os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) RaiseOSError();
+  if (!os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) RaiseOSError();
 }
 
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count) {
