@@ -23,7 +23,7 @@ RemovalCount RemoveEntries(lod::TLOD& archive, const std::vector<std::string>& n
     try {
       if (!choices.noBackup) archive.BackupEntryOrFail(stored, choices.overwriteBackup);
     } catch (...) {
-      report(name, "not removed, its backup could not be made: " + DescribeFailure(std::current_exception()));
+      report(name, "not removed, its backup could not be made: " + FailureMessage(std::current_exception()));
       ++count.failed;
       continue;
     }

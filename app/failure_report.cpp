@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <new>
 
+#include "app/printable_name.h"
 #include "rtl/exception.h"
+#include "support/os_error.h"
 
 namespace app {
 
@@ -38,11 +40,14 @@ namespace {
 struct FailureFacts {
   std::string message;
   const void* address;
+  std::string path = {};
 };
 
 FailureFacts FactsOf(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
+  } catch (const support::EOSError& e) {
+    return {e.Message(), e.Address(), e.Path};
   } catch (const rtl::Exception& e) {
     return {e.Message(), e.Address()};
   } catch (const std::bad_alloc&) {
@@ -61,7 +66,10 @@ std::string DescribeFailure(const std::exception_ptr& failure) {
   return WithAddress(facts.message, facts.address);
 }
 
-std::string FailureMessage(const std::exception_ptr& failure) { return FactsOf(failure).message; }
+std::string FailureMessage(const std::exception_ptr& failure) {
+  const FailureFacts facts = FactsOf(failure);
+  return facts.path.empty() ? facts.message : "\"" + PrintableName(facts.path) + "\": " + facts.message;
+}
 
 void InstallOutOfMemoryHandler() { std::set_new_handler(OnOutOfMemory); }
 

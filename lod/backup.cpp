@@ -1,4 +1,5 @@
 #include "lod/lod.h"
+#include "lod/lod_exception.h"
 #include "lod/picture_bmp.h"
 #include "support/ascii.h"
 #include "support/path.h"
@@ -8,23 +9,28 @@ namespace lod {
 namespace {
 
 // With overwrite false the first backup of an entry stays for good, so a second run must
-// never replace it, even one that looked a moment before another wrote it.
-enum class BackupWrite { KeepExisting, Replace };
+// never replace it, even one that looked a moment before another wrote it. A picture's backup
+// is replaced also when write-protected, a raw one is not.
+enum class BackupWrite { KeepExisting, Replace, ReplaceEvenReadOnly };
 
 // The file appears whole or not at all: a backup cut short would stand for ever in place of
-// the entry's only other copy.
+// the entry's only other copy. A symbolic link in the backup's place stands for a backup made
+// before: it is kept, or replaced itself, and what it leads to is never written or unprotected.
 void WriteBackupFile(const std::string& path, const TByteDynArray& bytes, BackupWrite mode) {
-  if (mode == BackupWrite::Replace) {
-    support::ReplaceFileBytes(path, bytes);
+  if (mode == BackupWrite::KeepExisting) {
+    // What took the place and is a file (or leads to one) is the first backup. A folder or a
+    // link that leads nowhere holds none: counting it as one would let remove drop the entry.
+    if (!support::WriteNewFileBytes(path, bytes) && !support::IsExistingFile(path)) {
+      rtl::Raise<ELodException>("\"" + path + "\" is in the backup's place and is not a file; no backup was made");
+    }
   } else {
-    support::WriteNewFileBytes(path, bytes);
+    const bool evenReadOnly = mode == BackupWrite::ReplaceEvenReadOnly;
+    support::ReplaceFileBytes(path, bytes, evenReadOnly ? os::ReadOnlyTarget::Replace : os::ReadOnlyTarget::Refuse);
   }
 }
 
 void WritePictureAsBmp(const TByteDynArray& record, const std::string& path, BackupWrite mode) {
-  const TByteDynArray bmp = BmpFileOfRecord(record);
-  if (mode == BackupWrite::Replace) support::ClearReadOnly(path);
-  WriteBackupFile(path, bmp, mode);
+  WriteBackupFile(path, BmpFileOfRecord(record), mode);
 }
 
 bool IsPictureEntryName(const std::string& name) { return support::SameTextAscii(support::PathExt(name), ".pcx"); }
@@ -34,7 +40,7 @@ bool IsPictureEntryName(const std::string& name) { return support::SameTextAscii
 std::string BackupFolder(const std::string& archiveFileName) { return archiveFileName + " Backup\\"; }
 
 void TLOD::SavePictureAsBmp(const std::string& fileName) {
-  WritePictureAsBmp(LastData, fileName, BackupWrite::Replace);
+  WritePictureAsBmp(LastData, fileName, BackupWrite::ReplaceEvenReadOnly);
 }
 
 void TLOD::BackupEntry(const std::string& name, bool overwrite) {
@@ -48,18 +54,16 @@ void TLOD::BackupEntry(const std::string& name, bool overwrite) {
 void TLOD::BackupEntryOrFail(const std::string& name, bool overwrite) {
   const int index = Find(name);
   if (index < 0) return;
-  const BackupWrite mode = overwrite ? BackupWrite::Replace : BackupWrite::KeepExisting;
   if (IsPictureEntryName(name)) {
     const std::string path = BackupFolder(FileName) + support::ReplacePathExt(name, ".bmp");
     if (!overwrite && support::IsExistingFile(path)) return;
     Extract(index, "");
-    WritePictureAsBmp(LastData, path, mode);
+    WritePictureAsBmp(LastData, path, overwrite ? BackupWrite::ReplaceEvenReadOnly : BackupWrite::KeepExisting);
   } else {
-    // No read-only attribute is cleared here: a write-protected raw backup is kept.
     const std::string path = BackupFolder(FileName) + name;
     if (!overwrite && support::IsExistingFile(path)) return;
     Extract(index, "");
-    WriteBackupFile(path, LastData, mode);
+    WriteBackupFile(path, LastData, overwrite ? BackupWrite::Replace : BackupWrite::KeepExisting);
   }
 }
 

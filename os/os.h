@@ -75,11 +75,16 @@ bool RemoveFile(const std::string& path);
 // when something is already there.
 bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count);
 
-// Makes a file holding exactly these bytes take the path, replacing a file that is there,
-// unless that file is read-only (kErrorAccessDenied). The bytes are written whole under a
-// private name in the path's folder first, so the path always holds the old file or the whole
-// new one; a failure leaves no private file behind.
-bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count);
+// What a replacement does with a read-only file at its path.
+enum class ReadOnlyTarget { Refuse, Replace };
+
+// Makes a file holding exactly these bytes take the path, replacing a file that is there; a
+// read-only one is refused (kErrorAccessDenied) unless asked to be replaced too. The bytes are
+// written whole under a private name in the path's folder first, so the path always holds the
+// old file or the whole new one; a failure leaves no private file behind and every attribute
+// as it was. A symbolic link at the path is replaced itself: nothing is written through it,
+// and what it leads to keeps its content and its attributes.
+bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count, ReadOnlyTarget readOnly);
 
 std::uint32_t GetAttributes(const std::string& path);  // kInvalidAttributes on failure
 bool SetAttributes(const std::string& path, std::uint32_t attributes);

@@ -29,6 +29,33 @@ bool MayCreate(std::uint32_t disposition) {
   return disposition == os::kCreateNew || disposition == os::kCreateAlways || disposition == os::kOpenAlways;
 }
 
+// CreateFolderTree, naming the folder whose creation failed: the one asked for or a parent.
+bool MakeFolderTree(const std::string& folder, std::string* failed) {
+  if (folder.empty() || IsFolder(folder)) return true;
+  const std::string full = os::FullPathName(folder);
+  if (full.empty()) {
+    *failed = folder;
+    return false;
+  }
+  const std::string parent = PathFolder(StripTrailingSlash(full));
+  if (parent == folder) return true;  // a root: nothing above it to create
+  if (!MakeFolderTree(parent, failed)) return false;
+  if (os::MakeDirectory(folder)) return true;
+  // Another process may have made it meanwhile; what counts is that it exists. If not, the
+  // failure to report is the creation's, not that of the look that followed it.
+  const std::uint32_t error = os::LastError();
+  if (IsFolder(folder)) return true;
+  os::SetLastErrorCode(error);
+  *failed = folder;
+  return false;
+}
+
+// The folders of a file about to be written; a failure names the folder that could not be made.
+void MakeFoldersOf(const std::string& path) {
+  std::string failed;
+  if (!MakeFolderTree(PathFolder(path), &failed)) RaiseOSErrorFor(failed);
+}
+
 os::Handle OpenForReading(const std::string& path) {
   const os::Handle handle = CreateFileWithFolders(path, os::kGenericRead, os::kShareRead, os::kOpenExisting,
                                                   os::kAttributeNormal | os::kFlagSequentialScan);
@@ -81,19 +108,8 @@ bool IsExistingFile(const std::string& path) {
 }
 
 bool CreateFolderTree(const std::string& folder) {
-  if (folder.empty() || IsFolder(folder)) return true;
-  const std::string full = os::FullPathName(folder);
-  if (full.empty()) return false;
-  const std::string parent = PathFolder(StripTrailingSlash(full));
-  if (parent == folder) return true;  // a root: nothing above it to create
-  if (!CreateFolderTree(parent)) return false;
-  if (os::MakeDirectory(folder)) return true;
-  // Another process may have made it meanwhile; what counts is that it exists. If not, the
-  // failure to report is the creation's, not that of the look that followed it.
-  const std::uint32_t error = os::LastError();
-  if (IsFolder(folder)) return true;
-  os::SetLastErrorCode(error);
-  return false;
+  std::string failed;
+  return MakeFolderTree(folder, &failed);
 }
 
 os::Handle CreateFileWithFolders(const std::string& path, std::uint32_t access, std::uint32_t share,
@@ -140,15 +156,17 @@ void WriteFileText(const std::string& path, const std::string& text) {
 }
 
 bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes) {
-  if (!CreateFolderTree(PathFolder(path))) RaiseOSError();
+  MakeFoldersOf(path);
   if (os::PublishNewFile(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return true;
   if (os::LastError() == os::kErrorFileExists) return false;
-  RaiseOSError();
+  RaiseOSErrorFor(path);
 }
 
-void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes) {
-  if (!CreateFolderTree(PathFolder(path))) RaiseOSError();
-  if (!os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) RaiseOSError();
+void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes, os::ReadOnlyTarget readOnly) {
+  MakeFoldersOf(path);
+  if (!os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) {
+    RaiseOSErrorFor(path);
+  }
 }
 
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count) {

@@ -32,14 +32,19 @@ std::string ReadFileText(const std::string& path);
 void WriteFileBuffer(const std::string& path, const void* buffer, std::uint32_t count);
 void WriteFileBytes(const std::string& path, const TByteDynArray& bytes);
 void WriteFileText(const std::string& path, const std::string& text);
-// As WriteFileBytes, but never over an existing file: false when the file exists already.
-// The file appears complete or not at all, also when the write fails or the run is killed.
+// As WriteFileBytes, but never over an existing file: false when the file exists already, a
+// symbolic link included, dangling or not. The file appears complete or not at all, also when
+// the write fails or the run is killed. A failure's EOSError names the file, or the folder
+// that could not be made.
 bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes);
 
 // As WriteFileBytes, but the path holds the old file or the whole new one at every moment,
-// also when the write fails or the run is killed. A read-only file is not replaced: that fails
-// with os::kErrorAccessDenied and leaves the file and its attribute as they are.
-void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes);
+// also when the write fails or the run is killed, and a symbolic link at the path is replaced
+// itself, never written through. A read-only file is not replaced unless asked: that fails with
+// os::kErrorAccessDenied and leaves the file and its attribute as they are. A failure's EOSError
+// names the file, or the folder that could not be made.
+void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes,
+                      os::ReadOnlyTarget readOnly = os::ReadOnlyTarget::Refuse);
 
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count);
 void AppendFileText(const std::string& path, const std::string& text);

@@ -7,9 +7,9 @@ namespace support {
 
 namespace {
 
-[[noreturn]] void RaiseOSErrorAt(const void* address) {
+[[noreturn]] void RaiseOSErrorAt(const void* address, const std::string& path = {}) {
   const std::uint32_t code = os::LastError();
-  rtl::RaiseAt(EOSError(OSErrorMessage(code), code), address);
+  rtl::RaiseAt(EOSError(OSErrorMessage(code), code, path), address);
 }
 
 }  // namespace
@@ -20,6 +20,8 @@ std::string OSErrorMessage(std::uint32_t code) {
 }
 
 void RaiseOSError() { RaiseOSErrorAt(__builtin_return_address(0)); }
+
+void RaiseOSErrorFor(const std::string& path) { RaiseOSErrorAt(__builtin_return_address(0), path); }
 
 std::intptr_t CheckOSResult(std::intptr_t value) {
   if (value == 0) RaiseOSErrorAt(__builtin_return_address(0));

@@ -216,10 +216,10 @@ bool PublishNewFile(const std::string& path, const void* data, std::uint32_t cou
   return code == 0 || Fail(code);
 }
 
-bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count) {
+bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count, ReadOnlyTarget readOnly) {
   const std::string native = Native(path);
   if (native.empty()) return Fail(ENOENT);
-  const int code = posix::ReplaceWith(native, data, count);
+  const int code = posix::ReplaceWith(native, data, count, readOnly);
   return code == 0 || Fail(code);
 }
 

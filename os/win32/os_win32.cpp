@@ -133,6 +133,25 @@ bool MovePrivateFile(const std::string& name, const std::string& path, DWORD fla
   return false;
 }
 
+// Moves the private file over the path, read-only or not. The attribute is cleared only just
+// before the move and put back if the move fails. A link's attributes are its own: what it leads
+// to is never changed.
+bool MoveOverReadOnlyFile(const std::string& name, const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+                        (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  if (!readOnly) return MovePrivateFile(name, path, MOVEFILE_REPLACE_EXISTING);
+  if (!SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    const DWORD error = GetLastError();
+    DeleteFileA(name.c_str());
+    return SetLastError(error), false;
+  }
+  if (MovePrivateFile(name, path, MOVEFILE_REPLACE_EXISTING)) return true;
+  const DWORD error = GetLastError();
+  SetFileAttributesA(path.c_str(), attributes);
+  return SetLastError(error), false;
+}
+
 }  // namespace
 
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
@@ -201,10 +220,12 @@ bool PublishNewFile(const std::string& path, const void* data, std::uint32_t cou
 // The same, then moved over what is at the path. Windows' move refuses a read-only file, a
 // folder and a file held open without sharing deletion; Wine's replaces a read-only file, so the
 // attribute is looked at first, and again just before the move.
-bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count) {
-  if (IsReadOnlyFile(path)) return SetLastError(ERROR_ACCESS_DENIED), false;
+bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count, ReadOnlyTarget readOnly) {
+  const bool refuseReadOnly = readOnly == ReadOnlyTarget::Refuse;
+  if (refuseReadOnly && IsReadOnlyFile(path)) return SetLastError(ERROR_ACCESS_DENIED), false;
   std::string name;
   if (!WriteUnderPrivateName(path, data, count, &name)) return false;
+  if (!refuseReadOnly) return MoveOverReadOnlyFile(name, path);
   if (IsReadOnlyFile(path)) {
     DeleteFileA(name.c_str());
     return SetLastError(ERROR_ACCESS_DENIED), false;

@@ -71,6 +71,18 @@ TEST_F(ExtractCommandTest, ExistingFilesAndUnknownNamesAreReportedAndTheRestGoes
   EXPECT_EQ(result.standardOutput, "1 entry extracted, 2 failed\n");
 }
 
+// The report names the folder that could not be made, in the tool's words before the system's.
+TEST_F(ExtractCommandTest, AFolderThatCannotBeMadeIsNamed) {
+  StoreAll();
+  WriteAll(WorkFile("out"), ToBytes("a file in the folder's place"));
+  const ProcessResult result = Extract({"--into", "out", "tiny.def"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.standardError.find("baleworth-lod: tiny.def: \"out\\\": System Error.  Code: "), std::string::npos)
+      << result.standardError;
+  EXPECT_EQ(ReadAll(WorkFile("out")), ToBytes("a file in the folder's place"));
+  EXPECT_EQ(result.standardOutput, "0 entries extracted, 1 failed\n");
+}
+
 TEST_F(ExtractCommandTest, PictureEntriesComeOutAsBmpFilesNamedLikeTheirBackups) {
   Store(PutInput("plain.txt", ToBytes("plain")));
   lod::TLOD archive;

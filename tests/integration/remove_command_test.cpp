@@ -73,8 +73,10 @@ TEST_F(RemoveCommandTest, WithoutABackupFolderTheEntryStays) {
   WriteAll(Archive() + " Backup", ToBytes("in the way"));
   const ProcessResult result = Remove({"gamma.txt"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("gamma.txt: not removed, its backup could not be made"), std::string::npos)
-      << result.standardError;
+  EXPECT_NE(result.standardError.find("gamma.txt: not removed, its backup could not be made: \"" + Archive() +
+                                      " Backup\\\": System Error.  Code: "),
+            std::string::npos)
+      << "the folder that could not be made is named: " << result.standardError;
   EXPECT_EQ(NamesInArchive().size(), 4u);
   // Unless the user asked for no backup.
   EXPECT_EQ(Remove({"--no-backup", "gamma.txt"}).exitCode, 0);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "bmp_reading.h"
 #include "file_bytes.h"
 #include "lod/lod.h"
+#include "lod/lod_exception.h"
 #include "os/os.h"
 #include "picture_bytes.h"
+#include "support/os_error.h"
 #include "temp_folder.h"
 
 namespace backup_test {
@@ -141,6 +144,50 @@ TEST_F(BackupTest, APictureNameHoldingNoPictureRecordGivesNoBackup) {
   EXPECT_NO_THROW(archive.BackupEntry("text.pcx", true));
   EXPECT_NO_THROW(archive.BackupEntry("half.pcx", true));
   EXPECT_FALSE(fs::exists(BackupFolder()));
+}
+
+// The failure a backup meets names the file or folder it was about, for the callers that report it.
+template <class Failure>
+Failure FailureOfBackup(lod::TLOD& archive, const std::string& name, bool overwrite) {
+  try {
+    archive.BackupEntryOrFail(name, overwrite);
+  } catch (const Failure& e) {
+    return e;
+  } catch (...) {
+  }
+  throw std::logic_error("the backup did not fail as expected");
+}
+
+// A folder in a backup's place holds no backup: counting it as the first one would let remove
+// drop the entry's only copy.
+TEST_F(BackupTest, AFolderInTheBackupsPlaceIsNoBackupAndTheFailureNamesIt) {
+  archive.Store(ToBytes("raw"), "a.txt");
+  archive.StoreTyped(TwentyFourBitRecord(3, 2), "view.pcx", 17);
+  fs::create_directories(Backup("a.txt"));
+  fs::create_directories(Backup("view.bmp"));
+  for (const auto& [name, file] : {std::pair{"a.txt", "a.txt"}, std::pair{"view.pcx", "view.bmp"}}) {
+    SCOPED_TRACE(name);
+    const std::string path = lod::BackupFolder(archive.FileName) + file;
+    const std::string kept = FailureOfBackup<lod::ELodException>(archive, name, false).Message();
+    EXPECT_NE(kept.find("\"" + path + "\""), std::string::npos) << kept;
+    EXPECT_EQ(FailureOfBackup<support::EOSError>(archive, name, true).Path, path);
+    EXPECT_NO_THROW(archive.BackupEntry(name, false));
+    EXPECT_NO_THROW(archive.BackupEntry(name, true));
+  }
+  EXPECT_TRUE(fs::is_empty(Backup("a.txt")));
+  EXPECT_TRUE(fs::is_empty(Backup("view.bmp")));
+  EXPECT_EQ(BackupFiles(), (std::vector<std::string>{"a.txt", "view.bmp"}));
+}
+
+TEST_F(BackupTest, ABackupFolderThatCannotBeMadeIsNamedByTheFailure) {
+  archive.Store(ToBytes("raw"), "a.txt");
+  WriteAll(BackupFolder().string(), ToBytes("a file in the folder's place"));
+  for (const bool overwrite : {false, true}) {
+    const support::EOSError e = FailureOfBackup<support::EOSError>(archive, "a.txt", overwrite);
+    EXPECT_NE(e.OSErrorCode, 0u);
+    EXPECT_EQ(e.Path, lod::BackupFolder(archive.FileName));
+  }
+  EXPECT_EQ(ReadAll(BackupFolder().string()), ToBytes("a file in the folder's place"));
 }
 
 }  // namespace backup_test

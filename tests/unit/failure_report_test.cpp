@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <regex>
 
@@ -10,14 +11,17 @@
 
 namespace failure_report_test {
 
-std::string Describe(auto&& raise) {
+// What `show` makes of the failure `raise` raises.
+std::string Shown(auto&& raise, std::string (*show)(const std::exception_ptr&) = app::DescribeFailure) {
   try {
     raise();
   } catch (...) {
-    return app::DescribeFailure(std::current_exception());
+    return show(std::current_exception());
   }
   return "";
 }
+
+std::string Describe(auto&& raise) { return Shown(raise); }
 
 TEST(HexAddressTest, UpperCaseWithoutPrefixOrLeadingZeros) {
   EXPECT_EQ(app::HexAddress(nullptr), "0");
@@ -58,6 +62,30 @@ TEST(DescribeFailureTest, AddressIsWhereTheFailureWasRaised) {
 TEST(AssertionMessageTest, EmptyTextReadsAssertionFailure) {
   EXPECT_EQ(rtl::AssertionMessage("", "KwGraphics", 598), "Assertion failure (KwGraphics, line 598)");
   EXPECT_EQ(rtl::AssertionMessage("Bad", "Lod", 184), "Bad (Lod, line 184)");
+}
+
+// The companion tool names the file or folder an OS failure was about, before the message the
+// system gives; the drop keeps that message as it always read.
+TEST(FailureMessageTest, NamesThePathOfAnOSFailureAndOnlyThen) {
+  const std::string full = "System Error.  Code: 28.\r\nNo space left on device";
+  const struct {
+    const char* name;
+    std::function<void()> raise;
+    std::string message;
+  } cases[] = {
+      {"a named folder", [&] { rtl::Raise<support::EOSError>(full, 28u, "C:\\a.lod Backup\\"); },
+       "\"C:\\a.lod Backup\\\": " + full},
+      {"a name with a control byte", [&] { rtl::Raise<support::EOSError>(full, 28u, "out\\a\x1B[2J.txt"); },
+       "\"out\\a\\x1B[2J.txt\": " + full},
+      {"no path", [&] { rtl::Raise<support::EOSError>(full, 28u); }, full},
+      {"not an OS failure", [] { rtl::Raise<lod::ELodException>("broken"); }, "broken"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Shown(c.raise, app::FailureMessage), c.message);
+  }
+  const std::string dropText = Describe([&] { rtl::Raise<support::EOSError>(full, 28u, "C:\\a.lod Backup\\"); });
+  EXPECT_EQ(dropText.rfind(full + " at ", 0), 0u) << dropText;
 }
 
 }  // namespace failure_report_test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -313,6 +314,33 @@ TEST_F(FileIoTest, ReplaceFileBytesRefusesAFolder) {
   fs::create_directory(temp.Path() / "folder");
   EXPECT_NE(FailureOf([&] { support::ReplaceFileBytes(temp.File("folder"), ToBytes("new")); }).OSErrorCode, 0u);
   EXPECT_EQ(Listing(temp.Path()), std::vector<fs::path>{temp.Path() / "folder"});
+}
+
+// Whoever reports a failed write of a backup or an extracted file can say which file or folder
+// it was: the one that could not be made, or the file itself.
+TEST_F(FileIoTest, FailuresOfTheWholeFileWritersNameTheirPath) {
+  WriteAll(temp.File("file"), "x");
+  fs::create_directory(temp.Path() / "folder");
+  const std::string blockedFolder = temp.File("file\\");
+  const struct {
+    const char* name;
+    std::function<void()> write;
+    std::string path;
+  } cases[] = {
+      {"a new file whose folder is a file",
+       [&] { support::WriteNewFileBytes(temp.File("file\\f.bin"), {1}); }, blockedFolder},
+      {"a replacement whose folder is a file",
+       [&] { support::ReplaceFileBytes(temp.File("file\\f.bin"), {1}); }, blockedFolder},
+      {"a replacement of a folder", [&] { support::ReplaceFileBytes(temp.File("folder"), {1}); },
+       temp.File("folder")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EOSError e = FailureOf(c.write);
+    EXPECT_NE(e.OSErrorCode, 0u);
+    EXPECT_EQ(e.Path, c.path);
+    EXPECT_EQ(e.Message(), support::OSErrorMessage(e.OSErrorCode)) << "the system's text stays as it is";
+  }
 }
 
 TEST_F(FileIoTest, AppendAddsToTheEnd) {

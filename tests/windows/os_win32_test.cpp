@@ -161,8 +161,9 @@ TEST(Win32Seam, PublishedFilesAppearWholeAndReplaceNothing) {
 TEST(Win32Seam, ReplacedFilesAreWholeAndRefuseWhatTheMoveRefuses) {
   TempFolder folder;
   const Bytes content = RandomBytes(320092);
-  ASSERT_TRUE(os::ReplaceFileWith(folder.File("backup.bin"), content.data(), static_cast<std::uint32_t>(content.size())));
-  ASSERT_TRUE(os::ReplaceFileWith(folder.File("BACKUP.BIN"), "new", 3));
+  ASSERT_TRUE(os::ReplaceFileWith(folder.File("backup.bin"), content.data(), static_cast<std::uint32_t>(content.size()),
+                                  os::ReadOnlyTarget::Refuse));
+  ASSERT_TRUE(os::ReplaceFileWith(folder.File("BACKUP.BIN"), "new", 3, os::ReadOnlyTarget::Refuse));
   EXPECT_EQ(ReadAll(folder.File("backup.bin")), ToBytes("new"));
 
   WriteAll(folder.File("readonly.bin"), "keep");
@@ -183,7 +184,7 @@ TEST(Win32Seam, ReplacedFilesAreWholeAndRefuseWhatTheMoveRefuses) {
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
     os::SetLastErrorCode(0);
-    EXPECT_FALSE(os::ReplaceFileWith(folder.File(c.name), "x", 1));
+    EXPECT_FALSE(os::ReplaceFileWith(folder.File(c.name), "x", 1, os::ReadOnlyTarget::Refuse));
     EXPECT_EQ(os::LastError(), c.error);
   }
   EXPECT_EQ(ReadAll(folder.File("readonly.bin")), ToBytes("keep"));
@@ -192,6 +193,31 @@ TEST(Win32Seam, ReplacedFilesAreWholeAndRefuseWhatTheMoveRefuses) {
   EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"backup.bin", "inuse.bin", "readonly.bin", "sub"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder.File("sub")));
   ASSERT_TRUE(os::SetAttributes(folder.File("readonly.bin"), FILE_ATTRIBUTE_NORMAL));
+}
+
+// Asked to, a replacement takes the place of a read-only file too. When the move fails all the
+// same (the file is in use), the file keeps its content and its read-only attribute.
+TEST(Win32Seam, AReplacementMayTakeAReadOnlyFilesPlaceAndUndoesItsClearingOnFailure) {
+  TempFolder folder;
+  for (const char* name : {"readonly.bin", "inuse.bin"}) {
+    WriteAll(folder.File(name), "keep");
+    ASSERT_TRUE(os::SetAttributes(folder.File(name), FILE_ATTRIBUTE_READONLY));
+  }
+  ASSERT_TRUE(os::ReplaceFileWith(folder.File("readonly.bin"), "new", 3, os::ReadOnlyTarget::Replace));
+  EXPECT_EQ(ReadAll(folder.File("readonly.bin")), ToBytes("new"));
+  EXPECT_EQ(os::GetAttributes(folder.File("readonly.bin")) & FILE_ATTRIBUTE_READONLY, 0u);
+
+  {
+    OpenFile inUse(Open(folder.File("inuse.bin"), os::kGenericRead, kShareBoth));
+    ASSERT_TRUE(inUse.ok());
+    os::SetLastErrorCode(0);
+    EXPECT_FALSE(os::ReplaceFileWith(folder.File("inuse.bin"), "x", 1, os::ReadOnlyTarget::Replace));
+    EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(ReadAll(folder.File("inuse.bin")), ToBytes("keep"));
+  EXPECT_NE(os::GetAttributes(folder.File("inuse.bin")) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"inuse.bin", "readonly.bin"}));
+  ASSERT_TRUE(os::SetAttributes(folder.File("inuse.bin"), FILE_ATTRIBUTE_NORMAL));
 }
 
 TEST(Win32Seam, ReadsAndWritesReportWhatWasDone) {

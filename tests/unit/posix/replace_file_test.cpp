@@ -40,9 +40,9 @@ std::vector<std::string> Names(const fs::path& folder) {
 }
 
 // The error of the replacement, 0 on success.
-int Replace(const std::string& path, const Bytes& bytes) {
+int Replace(const std::string& path, const Bytes& bytes, os::ReadOnlyTarget readOnly = os::ReadOnlyTarget::Refuse) {
   os::SetLastErrorCode(0);
-  if (os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return 0;
+  if (os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) return 0;
   return static_cast<int>(os::LastError());
 }
 
@@ -86,19 +86,20 @@ TEST_F(ReplaceFileTest, ReplacesWholeAndLeavesNothingElse) {
   EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
 }
 
-TEST_F(ReplaceFileTest, AReadOnlyFileIsRefusedAndKeepsItsContentAndMode) {
+TEST_F(ReplaceFileTest, AReadOnlyFileIsRefusedAndKeepsItsContentAndModeUnlessItMayBeReplaced) {
   const std::string path = Path("readonly.bin");
   WriteAll(path, "keep");
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-  fs::create_symlink("readonly.bin", Path("link"));
-  for (const char* name : {"readonly.bin", "link"}) {
-    EXPECT_EQ(Replace(Path(name), ToBytes("new")), static_cast<int>(os::kErrorAccessDenied)) << name;
-  }
+  EXPECT_EQ(Replace(path, ToBytes("new")), static_cast<int>(os::kErrorAccessDenied));
   EXPECT_EQ(os::kErrorAccessDenied, static_cast<std::uint32_t>(EACCES));
   EXPECT_EQ(ReadAll(path), ToBytes("keep"));
   EXPECT_EQ(ModeOf(path), S_IFREG | 0444);
-  EXPECT_TRUE(fs::is_symlink(Path("link")));
-  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"link", "readonly.bin"}));
+  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"readonly.bin"});
+
+  ASSERT_EQ(Replace(path, ToBytes("new"), os::ReadOnlyTarget::Replace), 0);
+  EXPECT_EQ(ReadAll(path), ToBytes("new"));
+  EXPECT_NE(ModeOf(path) & S_IWUSR, 0u) << "the new file is not write-protected";
+  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"readonly.bin"});
 }
 
 TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsRefused) {
@@ -115,18 +116,40 @@ TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsRefused) {
 }
 
 // A link at the path is replaced itself, as Windows replaces a link it moves a file onto; what
-// it led to stays as it was.
-TEST_F(ReplaceFileTest, ALinkAtThePathIsReplacedByTheFile) {
-  WriteAll(Path("target.bin"), "target");
-  fs::create_symlink("target.bin", Path("link"));
-  fs::create_symlink("nowhere", Path("dangling"));
-  for (const char* name : {"link", "dangling"}) {
-    ASSERT_EQ(Replace(Path(name), ToBytes("new")), 0) << name;
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path(name)))) << name;
-    EXPECT_EQ(ReadAll(Path(name)), ToBytes("new")) << name;
+// it leads to keeps its content and its mode, even when it is read-only and the replacement may
+// replace read-only files.
+TEST_F(ReplaceFileTest, ALinkAtThePathIsReplacedByTheFileAndWhatItLeadsToStaysAsItWas) {
+  fs::create_directory(Path("elsewhere"));
+  const std::string target = Path("elsewhere/target.bin");
+  const std::string readOnly = Path("elsewhere/readonly.bin");
+  WriteAll(target, "target");
+  WriteAll(readOnly, "protected");
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  const struct {
+    const char* link;
+    std::string leadsTo;
+  } links[] = {
+      {"to a file", target},
+      {"to a read-only file", readOnly},
+      {"to a folder", Path("elsewhere")},
+      {"dangling", Path("elsewhere/nothing")},
+  };
+  for (const os::ReadOnlyTarget readOnlyTarget : {os::ReadOnlyTarget::Refuse, os::ReadOnlyTarget::Replace}) {
+    for (const auto& c : links) {
+      SCOPED_TRACE(c.link);
+      const std::string link = Path("link");
+      fs::create_symlink(c.leadsTo, link);
+      ASSERT_EQ(Replace(link, ToBytes("new"), readOnlyTarget), 0);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+      EXPECT_EQ(ReadAll(link), ToBytes("new"));
+      fs::remove(link);
+    }
   }
-  EXPECT_EQ(ReadAll(Path("target.bin")), ToBytes("target"));
-  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"dangling", "link", "target.bin"}));
+  EXPECT_EQ(ReadAll(target), ToBytes("target"));
+  EXPECT_EQ(ReadAll(readOnly), ToBytes("protected"));
+  EXPECT_EQ(ModeOf(readOnly), S_IFREG | 0444);
+  EXPECT_EQ(Names(Path("elsewhere")), (std::vector<std::string>{"readonly.bin", "target.bin"}));
+  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"elsewhere"});
 }
 
 TEST_F(ReplaceFileTest, AFailedWriteLeavesTheOldFileAndNothingElse) {
