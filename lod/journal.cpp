@@ -13,6 +13,8 @@ namespace lod {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic{'L', 'O', 'D', 'J', 'R', 'N', 'L', '1'};
+// The same, followed by the file the change appends to.
+constexpr std::array<std::uint8_t, 8> kMagicWithAppend{'L', 'O', 'D', 'J', 'R', 'N', 'L', '2'};
 constexpr std::array<std::uint8_t, 4> kEndMark{'D', 'O', 'N', 'E'};
 constexpr std::size_t kTrailerSize = 4 + 4 + kEndMark.size();
 
@@ -31,10 +33,24 @@ std::uint32_t Checksum(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint32_t>(crc);
 }
 
+AppendedFile DecodeAppendedFile(support::ByteReader& reader) {
+  AppendedFile file;
+  const auto path = reader.Bytes(reader.U32());
+  file.path.assign(path.begin(), path.end());
+  const std::uint32_t existed = reader.U32();
+  file.existed = existed == 1;
+  file.oldLength = reader.U32();
+  file.newLength = reader.U32();
+  // An append only lengthens a file, and a file that was not there had no length.
+  if (existed > 1 || file.oldLength > file.newLength || (!file.existed && file.oldLength != 0)) rtl::RaiseReadError();
+  return file;
+}
+
 Journal DecodeBody(std::span<const std::uint8_t> body) {
   support::ByteReader reader(body);
   const auto magic = reader.Bytes(kMagic.size());
-  if (!std::equal(magic.begin(), magic.end(), kMagic.begin())) rtl::RaiseReadError();
+  const bool withAppend = std::equal(magic.begin(), magic.end(), kMagicWithAppend.begin());
+  if (!withAppend && !std::equal(magic.begin(), magic.end(), kMagic.begin())) rtl::RaiseReadError();
   Journal journal;
   journal.oldSize = reader.U32();
   const std::uint32_t count = reader.U32();
@@ -47,6 +63,7 @@ Journal DecodeBody(std::span<const std::uint8_t> body) {
     region.bytes.assign(bytes.begin(), bytes.end());
     journal.regions.push_back(std::move(region));
   }
+  if (withAppend) journal.appended = DecodeAppendedFile(reader);
   if (reader.Remaining() != 0) rtl::RaiseReadError();
   return journal;
 }
@@ -55,15 +72,23 @@ Journal DecodeBody(std::span<const std::uint8_t> body) {
 
 std::string JournalPath(const std::string& archivePath) { return archivePath + "-journal"; }
 
-// Offsets and lengths fit in 32 bits: the archive never passes 2 GiB.
+// Offsets and lengths fit in 32 bits: the archive never passes 2 GiB, nor does an appended file.
 std::vector<std::uint8_t> EncodeJournal(const Journal& journal) {
-  std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
+  const auto& magic = journal.appended ? kMagicWithAppend : kMagic;
+  std::vector<std::uint8_t> out(magic.begin(), magic.end());
   PutU32(out, static_cast<std::uint32_t>(journal.oldSize));
   PutU32(out, static_cast<std::uint32_t>(journal.regions.size()));
   for (const SavedRegion& region : journal.regions) {
     PutU32(out, static_cast<std::uint32_t>(region.offset));
     PutU32(out, static_cast<std::uint32_t>(region.bytes.size()));
     out.insert(out.end(), region.bytes.begin(), region.bytes.end());
+  }
+  if (const auto& file = journal.appended) {
+    PutU32(out, static_cast<std::uint32_t>(file->path.size()));
+    out.insert(out.end(), file->path.begin(), file->path.end());
+    PutU32(out, file->existed ? 1 : 0);
+    PutU32(out, static_cast<std::uint32_t>(file->oldLength));
+    PutU32(out, static_cast<std::uint32_t>(file->newLength));
   }
   const std::uint32_t bodyLength = static_cast<std::uint32_t>(out.size());
   const std::uint32_t checksum = Checksum(out);
