@@ -57,9 +57,9 @@ void StoreObjectPackage(RouteContext& context) {
                                                   lod::TypedByName(object.Mask, object.Name + ".msg")};
   const lod::ArchiveHold hold(context.archive, lod::HoldKind::Writing);
   for (const lod::StoreRequest& entry : entries) BackUpBeforeStore(context, entry.name);
-  // The list file is created with its header, or appended to as it is.
-  context.archive.StoreAll(entries, lod::FileAppend{context.toolFolder + kObjectListPath, object.Text,
-                                                    kObjectListHeader + object.Text});
+  // The list file is created with its header, or appended to as it is. It lies in the tool's
+  // folder, which is the archive's, the sprite archive's included.
+  context.archive.StoreAll(entries, lod::FileAppend{kObjectListPath, object.Text, kObjectListHeader + object.Text});
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "lod/journal.h"
 #include "support/file_io.h"
 #include "support/file_removal.h"
+#include "support/path.h"
 #include "support/undoable_append.h"
 
 namespace lod {
@@ -101,7 +102,7 @@ void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::v
   const bool cut = newSize && *newSize < oldSize;
   std::optional<support::UndoableAppend> appending;
   if (append != nullptr) {
-    appending.emplace(append->path, append->text, append->newFileText);
+    appending.emplace(support::PathFolder(archivePath) + append->path, append->text, append->newFileText);
     journal.appended = AppendedFile{append->path, appending->Existed(), appending->OldLength(), appending->NewLength()};
   }
   if (patches.empty() && !cut && !appending) return;
@@ -133,7 +134,8 @@ void RecoverArchive(rtl::TStream& archive, const std::string& archivePath) {
   if (journal && journal->oldSize <= archive.Size()) {
     Restore(archive, *journal);
     if (const auto& file = journal->appended) {
-      support::UndoAppendLeftBehind(file->path, file->existed, file->oldLength, file->newLength);
+      support::UndoAppendLeftBehind(support::PathFolder(archivePath) + file->path, file->existed, file->oldLength,
+                                    file->newLength);
     }
   }
   support::RemoveFile(journalPath);

@@ -24,7 +24,7 @@ struct Patch {
 // Text that the same change adds to the end of a file beside the archive (the object list):
 // it is there after the change exactly when the archive's new bytes are.
 struct FileAppend {
-  std::string path;
+  std::string path;         // relative to the archive's folder
   std::string text;         // added at the end of the file when it is there
   std::string newFileText;  // the whole new file when it is not
 };

@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <string_view>
 
 #include "rtl/exception.h"
 #include "support/byte_reader.h"
@@ -33,6 +35,22 @@ std::uint32_t Checksum(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint32_t>(crc);
 }
 
+// The journal may come from anywhere: only a path that stays below the archive's folder may
+// name the file that recovery cuts back.
+bool StaysInsideTheFolder(const std::string& path) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(path.find_first_of("\\/", start), path.size());
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (std::any_of(part.begin(), part.end(), [](char c) { return c == ':' || static_cast<unsigned char>(c) < 0x20; })) {
+      return false;
+    }
+    if (end == path.size()) return true;
+    start = end + 1;
+  }
+}
+
 AppendedFile DecodeAppendedFile(support::ByteReader& reader) {
   AppendedFile file;
   const auto path = reader.Bytes(reader.U32());
@@ -42,7 +60,10 @@ AppendedFile DecodeAppendedFile(support::ByteReader& reader) {
   file.oldLength = reader.U32();
   file.newLength = reader.U32();
   // An append only lengthens a file, and a file that was not there had no length.
-  if (existed > 1 || file.oldLength > file.newLength || (!file.existed && file.oldLength != 0)) rtl::RaiseReadError();
+  if (existed > 1 || file.oldLength > file.newLength || (!file.existed && file.oldLength != 0) ||
+      !StaysInsideTheFolder(file.path)) {
+    rtl::RaiseReadError();
+  }
   return file;
 }
 

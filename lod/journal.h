@@ -20,6 +20,8 @@ struct SavedRegion {
 // A file outside the archive that the same change appends to (the object list beside it):
 // undone by cutting it back to its old length, or by removing it when the change created it.
 struct AppendedFile {
+  // Relative to the archive's folder, so that a folder moved or copied after a failed run still
+  // undoes its own file; a journal that names anything else is refused.
   std::string path;
   bool existed = false;
   std::int64_t oldLength = 0;  // 0 when the file was not there

@@ -20,7 +20,7 @@ using namespace testing_support;
 // A store's journal, and an object import's, which also carries the list file's old length.
 lod::Journal SampleJournal(bool withAppend) {
   lod::Journal journal{1000, {{0, Bytes{'L', 'O', 'D', 0}}, {92, RandomBytes(40, 3)}, {900, Bytes{7}}}, std::nullopt};
-  if (withAppend) journal.appended = lod::AppendedFile{"C:\\Game\\Tarnvale\\Objects\\Baleworth.txt", true, 4102, 10114};
+  if (withAppend) journal.appended = lod::AppendedFile{"Tarnvale\\Objects\\Baleworth.txt", true, 4102, 10114};
   return journal;
 }
 
@@ -56,6 +56,17 @@ TEST_P(JournalFormatTest, EveryCutOrDamagedJournalIsRefused) {
     Bytes damaged = whole;
     damaged[at] ^= 0x20;
     EXPECT_FALSE(lod::DecodeJournal(damaged)) << "damaged at " << at;
+  }
+}
+
+// A journal may come with the archive from anywhere: the file it would cut back must lie below
+// the archive's folder.
+TEST(JournalPathTest, AJournalNamingAFileOutsideTheArchivesFolderIsRefused) {
+  for (const char* path : {"..\\h3bitmap.lod", "Objects/../../x.txt", "/etc/passwd", "\\x.txt", "C:\\x.txt",
+                           "Objects\\\\x.txt", "Objects\\", ".\\x.txt", "", "x\ny.txt"}) {
+    lod::Journal journal = SampleJournal(true);
+    journal.appended->path = path;
+    EXPECT_FALSE(lod::DecodeJournal(lod::EncodeJournal(journal))) << path;
   }
 }
 
@@ -216,6 +227,8 @@ class AppendingUpdateTest : public ArchiveUpdateTest, public ::testing::WithPara
  protected:
   static constexpr const char* kLine = "Tree\t1 2\t0\r\n";
 
+  // The list as the journal names it, relative to the archive's folder, and where it lies.
+  static constexpr const char* kListInFolder = "Objects\\Baleworth.txt";
   std::string List() const { return folder.File("Objects/Baleworth.txt"); }
   void PutListBefore() const {
     std::filesystem::remove_all(folder.File("Objects"));
@@ -230,7 +243,7 @@ class AppendingUpdateTest : public ArchiveUpdateTest, public ::testing::WithPara
     return std::string(bytes.begin(), bytes.end());
   }
   std::string ListAfter() const { return GetParam().listBefore.value_or("Header\r\n") + kLine; }
-  lod::FileAppend Append() const { return {List(), kLine, std::string("Header\r\n") + kLine}; }
+  lod::FileAppend Append() const { return {kListInFolder, kLine, std::string("Header\r\n") + kLine}; }
   int UpdateAppending(int failAt, bool keepsFailing) {
     FailingStream file(Path(), failAt, keepsFailing);
     const lod::FileAppend append = Append();
@@ -273,7 +286,7 @@ TEST_P(AppendingUpdateTest, AJournalLeftBehindTakesTheTextBackWithTheArchive) {
   const std::int64_t oldLength = GetParam().listBefore ? static_cast<std::int64_t>(GetParam().listBefore->size()) : 0;
   const lod::Journal left{static_cast<std::int64_t>(before.size()),
                           {{0, before}},
-                          lod::AppendedFile{List(), GetParam().listBefore.has_value(), oldLength,
+                          lod::AppendedFile{kListInFolder, GetParam().listBefore.has_value(), oldLength,
                                             static_cast<std::int64_t>(ListAfter().size())}};
   const struct {
     const char* what;
