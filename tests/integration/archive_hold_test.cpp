@@ -91,8 +91,8 @@ TEST_F(ArchiveHoldTest, WithWaitZeroEveryCommandFailsAtOnceNamingTheArchive) {
       command.insert(command.end(), {"--wait", "0"});
       const Clock::time_point start = Clock::now();
       const ProcessResult result = Lod(command);
-      // Far below the default wait of 10 s, which would show that it waited.
-      EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << command[0];
+      // Below the default wait of 10 s, which would show that it waited, even under Wine.
+      EXPECT_LT(Clock::now() - start, std::chrono::seconds(8)) << command[0];
       EXPECT_EQ(result.exitCode, 1) << command[0];
       EXPECT_NE(result.standardError.find(InUse()), std::string::npos) << command[0] << ": " << result.standardError;
     }
@@ -113,8 +113,11 @@ TEST_F(ArchiveHoldTest, AWaitThatRunsOutSaysHowLongItWaited) {
 TEST_F(ArchiveHoldTest, TheDropFailsAtOnceWithTheSharingFailure) {
   Store(PutInput("a.txt", ToBytes("alpha")));
   const Bytes before = ReadAll(Archive());
-  const rtl::TFileStream otherProgram(Archive(), rtl::fmOpenReadWrite | rtl::fmShareExclusive);
-  const ProcessResult result = Run({"/Silent", PutInput("a.txt", ToBytes("beta"))});
+  ProcessResult result;
+  {
+    const rtl::TFileStream otherProgram(Archive(), rtl::fmOpenReadWrite | rtl::fmShareExclusive);
+    result = Run({"/Silent", PutInput("a.txt", ToBytes("beta"))});
+  }
   EXPECT_EQ(result.standardError.rfind("Cannot open file \"", 0), 0u) << result.standardError;
   EXPECT_NE(result.standardError.find("h3bitmap.lod\". "), std::string::npos) << result.standardError;
   EXPECT_EQ(ReadAll(Archive()), before);
