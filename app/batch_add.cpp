@@ -14,8 +14,10 @@ namespace {
 
 // As a drop does, each file starts from the archive as it is on disk now: an object package
 // may have moved the previous file's store to the sprite archive.
-void AddFile(const std::string& archivePath, const std::string& file, const TRunSettings& settings) {
+void AddFile(const std::string& archivePath, const std::string& file, const TRunSettings& settings,
+             const lod::InUseWait& wait) {
   lod::TLOD archive;
+  archive.WaitWhileInUse = wait;
   OpenOrCreateArchive(archive, archivePath);
   RouteContext context{settings, archive, file, support::PathFolder(os::FullPathName(archivePath))};
   RunRoute(ChooseRoute(file), context);
@@ -24,7 +26,7 @@ void AddFile(const std::string& archivePath, const std::string& file, const TRun
 }  // namespace
 
 AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, BackupChoices choices,
-                  const AddReporters& report) {
+                  const lod::InUseWait& wait, const AddReporters& report) {
   AddCount count;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (report.progress) report.progress(i, files.size(), files[i]);
@@ -34,7 +36,7 @@ AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>
     settings.OverwriteBackup = choices.overwriteBackup;
     settings.InputPath = files[i];
     try {
-      AddFile(archivePath, files[i], settings);
+      AddFile(archivePath, files[i], settings, wait);
       ++count.stored;
     } catch (...) {
       report.failure(files[i], DescribeFailure(std::current_exception()));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "lod/archive_hold.h"
 
 namespace app {
 
@@ -23,7 +24,8 @@ struct AddReporters {
 // the same route, backup and all-or-nothing store, the archive created empty when missing,
 // and the sprite archive and object list file looked for beside the archive. A failure is
 // handed to the reporter with the file's path and the drop's message, and the next file goes on.
+// Unlike a drop, each file waits as `wait` says while another program holds the archive.
 AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, BackupChoices choices,
-                  const AddReporters& report);
+                  const lod::InUseWait& wait, const AddReporters& report);
 
 }  // namespace app

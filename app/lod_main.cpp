@@ -1,6 +1,7 @@
 // baleworth-lod: shows what an archive holds, so that a user can see what a run did, and
 // takes entries out of it again.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,10 @@
 #include "app/printable_name.h"
 #include "graphics/jv_pcx.h"
 #include "lod/archive_check.h"
+#include "lod/archive_hold.h"
 #include "lod/compaction.h"
 #include "lod/lod.h"
 #include "os/os.h"
-#include "rtl/file_stream.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ constexpr const char* kUsage =
     "check    reads the whole archive without changing it and reports every problem found;\n"
     "         the exit code is 1 when there is any.\n"
     "compact  rewrites the archive without the space that replaced and removed entries left.\n"
+    "--wait SECONDS, anywhere after the command: how long to wait for an archive that another\n"
+    "         program holds (default 10; 0 fails at once). Each command holds the archive for\n"
+    "         its whole run: list and extract keep writers out, add, remove and compact\n"
+    "         keep everyone out.\n"
     "Examples: baleworth-lod list h3bitmap.lod\n"
     "          baleworth-lod extract h3bitmap.lod --into pictures view.pcx\n"
     "          baleworth-lod add h3bitmap.lod mod/*.bmp mod/Tree.obj\n"
@@ -43,21 +48,38 @@ constexpr const char* kUsage =
     "          baleworth-lod check h3bitmap.lod\n"
     "          baleworth-lod compact h3bitmap.lod\n";
 
+constexpr std::chrono::seconds kDefaultWait{10};
+constexpr std::uint32_t kLongestWaitSeconds = 24 * 60 * 60;
+
 struct ExtractArguments {
   std::string archive;
   std::string folder;
   std::vector<std::string> names;
 };
 
-std::int64_t FileSizeOf(const std::string& path) {
-  rtl::TFileStream file(path, rtl::fmOpenRead | rtl::fmShareDenyNone);
-  return file.Size();
+// Takes "--wait SECONDS" out of the arguments after the command: how long every open of the
+// archive waits while another program holds it. False when it is malformed or given twice.
+bool TakeWait(std::vector<std::string>& arguments, lod::InUseWait& wait) {
+  bool seen = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] != "--wait") continue;
+    if (seen || i + 1 >= arguments.size()) return false;
+    const std::string& value = arguments[i + 1];
+    if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::uint32_t seconds = static_cast<std::uint32_t>(std::stoul(value));
+    if (seconds > kLongestWaitSeconds) return false;
+    wait = std::chrono::seconds(seconds);
+    seen = true;
+    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.begin() + static_cast<std::ptrdiff_t>(i + 2));
+    --i;
+  }
+  return true;
 }
 
-lod::TLOD OpenArchive(const std::string& path) {
+lod::TLOD ArchiveAt(const std::string& path, const lod::InUseWait& wait) {
   lod::TLOD archive;
   archive.FileName = path;
-  archive.Open();
+  archive.WaitWhileInUse = wait;
   return archive;
 }
 
@@ -69,14 +91,17 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-int List(const std::string& path) {
-  const lod::TLOD archive = OpenArchive(path);
-  os::WriteStandardOutput(app::FormatEntryListing(archive, FileSizeOf(path)));
+int List(const std::string& path, const lod::InUseWait& wait) {
+  lod::TLOD archive = ArchiveAt(path, wait);
+  lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
+  os::WriteStandardOutput(app::FormatEntryListing(archive, hold.File().Size()));
   return 0;
 }
 
-int Extract(const ExtractArguments& arguments) {
-  lod::TLOD archive = OpenArchive(arguments.archive);
+// Writers are kept out for the whole run, so that every file comes from one state of the archive.
+int Extract(const ExtractArguments& arguments, const lod::InUseWait& wait) {
+  lod::TLOD archive = ArchiveAt(arguments.archive, wait);
+  const lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
   const app::ExtractionCount count = app::ExtractEntries(archive, arguments.folder, arguments.names, ReportEntryFailure);
   os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.written), "entry", "entries") + " extracted, " +
                           std::to_string(count.failed) + " failed\n");
@@ -118,7 +143,7 @@ void ShowProgress(std::size_t done, std::size_t total, const std::string& file) 
   ShowProgressLine("[" + std::to_string(done + 1) + "/" + std::to_string(total) + "] " + app::PrintableName(file));
 }
 
-int Add(const NamesAndSwitches& arguments) {
+int Add(const NamesAndSwitches& arguments, const lod::InUseWait& wait) {
   const bool terminal = os::StandardErrorIsTerminal();
   app::AddReporters report;
   report.failure = [terminal](const std::string& file, const std::string& why) {
@@ -126,31 +151,35 @@ int Add(const NamesAndSwitches& arguments) {
     ReportEntryFailure(file, why);
   };
   if (terminal) report.progress = ShowProgress;
-  const app::AddCount count = app::AddFiles(arguments.archive, arguments.names, arguments.backup, report);
+  const app::AddCount count = app::AddFiles(arguments.archive, arguments.names, arguments.backup, wait, report);
   if (terminal) ShowProgressLine("");
   os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.stored), "file", "files") + " stored, " +
                           std::to_string(count.failed) + " failed\n");
   return count.failed == 0 ? 0 : 1;
 }
 
-int Compact(const std::string& path) {
-  const lod::CompactionResult result = lod::CompactArchive(path);
+int Compact(const std::string& path, const lod::InUseWait& wait) {
+  lod::CompactionResult result;
+  lod::RetryWhileInUse(path, wait, [&] { result = lod::CompactArchive(path); });
   os::WriteStandardOutput("Compacted: " + std::to_string(result.oldSize) + " bytes before, " +
                           std::to_string(result.newSize) + " after, " +
                           std::to_string(result.oldSize - result.newSize) + " saved\n");
   return 0;
 }
 
-int Remove(const NamesAndSwitches& arguments) {
-  lod::TLOD archive = OpenArchive(arguments.archive);
+// The backups and the table write are one action: what is backed up is what goes.
+int Remove(const NamesAndSwitches& arguments, const lod::InUseWait& wait) {
+  lod::TLOD archive = ArchiveAt(arguments.archive, wait);
+  const lod::ArchiveHold hold(archive, lod::HoldKind::Writing);
   const app::RemovalCount count = app::RemoveEntries(archive, arguments.names, arguments.backup, ReportEntryFailure);
   os::WriteStandardOutput(Counted(count.removed, "entry", "entries") + " removed, " + std::to_string(count.failed) +
                           " failed\n");
   return count.failed == 0 ? 0 : 1;
 }
 
-int Check(const std::string& path) {
-  const std::vector<lod::ArchiveFinding> findings = lod::CheckArchive(path);
+int Check(const std::string& path, const lod::InUseWait& wait) {
+  std::vector<lod::ArchiveFinding> findings;
+  lod::RetryWhileInUse(path, wait, [&] { findings = lod::CheckArchive(path); });
   std::string text;
   for (const lod::ArchiveFinding& finding : findings) {
     text += (finding.entry ? "entry \"" + app::PrintableName(*finding.entry) + "\": " : "archive: ") + finding.text + "\n";
@@ -181,19 +210,23 @@ int Usage() {
   return 2;
 }
 
-int Dispatch(const std::vector<std::string>& arguments) {
+int Dispatch(std::vector<std::string> arguments) {
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     os::WriteStandardOutput(kUsage);
     return 0;
   }
-  if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1]);
-  if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1]);
-  if (arguments.size() == 2 && arguments[0] == "compact") return Compact(arguments[1]);
+  lod::InUseWait wait = kDefaultWait;
+  if (!TakeWait(arguments, wait)) return Usage();
+  if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1], wait);
+  if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1], wait);
+  if (arguments.size() == 2 && arguments[0] == "compact") return Compact(arguments[1], wait);
   ExtractArguments extract;
-  if (!arguments.empty() && arguments[0] == "extract" && ParseExtract(arguments, extract)) return Extract(extract);
+  if (!arguments.empty() && arguments[0] == "extract" && ParseExtract(arguments, extract)) return Extract(extract, wait);
   NamesAndSwitches named;
-  if (!arguments.empty() && arguments[0] == "add" && ParseNamesAndSwitches(arguments, named)) return Add(named);
-  if (!arguments.empty() && arguments[0] == "remove" && ParseNamesAndSwitches(arguments, named)) return Remove(named);
+  if (!arguments.empty() && arguments[0] == "add" && ParseNamesAndSwitches(arguments, named)) return Add(named, wait);
+  if (!arguments.empty() && arguments[0] == "remove" && ParseNamesAndSwitches(arguments, named)) {
+    return Remove(named, wait);
+  }
   return Usage();
 }
 

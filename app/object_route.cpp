@@ -37,19 +37,6 @@ void SwitchToSpriteArchive(lod::TLOD& archive, const std::string& toolFolder) {
   }
 }
 
-void BackUpAndStore(RouteContext& context, const support::TByteDynArray& data, const std::string& entryName) {
-  BackUpBeforeStore(context, entryName);
-  context.archive.Store(data, entryName);
-}
-
-void AddToObjectList(const std::string& toolFolder, const std::string& line) {
-  const std::string path = toolFolder + kObjectListPath;
-  if (support::IsExistingFile(path)) {
-    support::AppendFileText(path, line);
-  } else {
-    support::WriteFileText(path, kObjectListHeader + line);
-  }
-}
 
 }  // namespace
 
@@ -65,10 +52,14 @@ void StoreObjectPackage(RouteContext& context) {
   const lod::TObjectPackage object = lod::UnpackObjectPackage(package);
   RefuseNameThatIsNoFileName(object.Name);
   SwitchToSpriteArchive(context.archive, context.toolFolder);
-  BackUpAndStore(context, object.Def, object.Name + ".def");
-  BackUpAndStore(context, object.Mask, object.Name + ".msk");
-  BackUpAndStore(context, object.Mask, object.Name + ".msg");
-  AddToObjectList(context.toolFolder, object.Text);
+  const std::vector<lod::StoreRequest> entries = {lod::TypedByName(object.Def, object.Name + ".def"),
+                                                  lod::TypedByName(object.Mask, object.Name + ".msk"),
+                                                  lod::TypedByName(object.Mask, object.Name + ".msg")};
+  const lod::ArchiveHold hold(context.archive, lod::HoldKind::Writing);
+  for (const lod::StoreRequest& entry : entries) BackUpBeforeStore(context, entry.name);
+  // The list file is created with its header, or appended to as it is. It lies in the tool's
+  // folder, which is the archive's, the sprite archive's included.
+  context.archive.StoreAll(entries, lod::FileAppend{kObjectListPath, object.Text, kObjectListHeader + object.Text});
 }
 
 }  // namespace app

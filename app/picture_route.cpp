@@ -27,6 +27,7 @@ std::unique_ptr<rtl::TBitmap> DecodePicture(const std::string& inputPath) {
 void StorePicture(RouteContext& context) {
   const std::unique_ptr<rtl::TBitmap> bitmap = DecodePicture(context.inputPath);
   const std::string entryName = support::ReplacePathExt(support::PathFileName(context.inputPath), ".pcx");
+  const lod::ArchiveHold hold(context.archive, lod::HoldKind::Writing);
   BackUpBeforeStore(context, entryName);
   context.archive.StoreBitmap(*bitmap, entryName);
 }

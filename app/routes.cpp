@@ -38,6 +38,7 @@ void BackUpBeforeStore(RouteContext& context, const std::string& entryName) {
 
 void StoreRawFile(RouteContext& context) {
   const std::string entryName = support::PathFileName(context.inputPath);
+  const lod::ArchiveHold hold(context.archive, lod::HoldKind::Writing);
   BackUpBeforeStore(context, entryName);
   const rtl::TPageBuffer data = support::ReadFileBuffer(context.inputPath);
   context.archive.Store(data.Bytes(), entryName);

@@ -6,6 +6,8 @@
 #include "lod/journal.h"
 #include "support/file_io.h"
 #include "support/file_removal.h"
+#include "support/path.h"
+#include "support/undoable_append.h"
 
 namespace lod {
 
@@ -47,7 +49,7 @@ std::vector<std::uint8_t> TrimUnchanged(Patch& patch, const std::vector<std::uin
 
 // Reads what the patches are about to overwrite inside the old end of the file.
 Journal SaveOverwritten(rtl::TStream& archive, std::vector<Patch>& patches, std::int64_t oldSize) {
-  Journal journal{oldSize, {}};
+  Journal journal{oldSize, {}, std::nullopt};
   for (Patch& patch : patches) {
     if (patch.offset >= oldSize) continue;
     const std::int64_t end = std::min(patch.offset + static_cast<std::int64_t>(patch.bytes.size()), oldSize);
@@ -94,19 +96,26 @@ std::vector<std::uint8_t> ReadArchiveBytes(rtl::TStream& archive, std::int64_t o
 }
 
 void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches,
-                   std::optional<std::int64_t> newSize) {
+                   std::optional<std::int64_t> newSize, const FileAppend* append) {
   const std::int64_t oldSize = archive.Size();
-  const Journal journal = SaveOverwritten(archive, patches, oldSize);
+  Journal journal = SaveOverwritten(archive, patches, oldSize);
   const bool cut = newSize && *newSize < oldSize;
-  if (patches.empty() && !cut) return;
+  std::optional<support::UndoableAppend> appending;
+  if (append != nullptr) {
+    appending.emplace(support::PathFolder(archivePath) + append->path, append->text, append->newFileText);
+    journal.appended = AppendedFile{append->path, appending->Existed(), appending->OldLength(), appending->NewLength()};
+  }
+  if (patches.empty() && !cut && !appending) return;
   const std::string journalPath = JournalPath(archivePath);
   WriteJournal(journalPath, journal);
   try {
     for (const Patch& patch : patches) WriteAt(archive, patch.offset, patch.bytes);
     if (cut) archive.SetSize(*newSize);
+    if (appending) appending->Write();
   } catch (...) {
     try {
       Restore(archive, journal);
+      if (appending) appending->Undo();
       support::RemoveFile(journalPath);
     } catch (...) {
       // The journal stays complete; the next run that opens the archive restores it.
@@ -122,7 +131,13 @@ void RecoverArchive(rtl::TStream& archive, const std::string& archivePath) {
   const std::optional<Journal> journal = DecodeJournal(support::ReadFileBytes(journalPath));
   // Only the last step of a change shortens the archive: a file shorter than the journal's
   // was either cut by that step, so the change is complete, or is not the file it saved.
-  if (journal && journal->oldSize <= archive.Size()) Restore(archive, *journal);
+  if (journal && journal->oldSize <= archive.Size()) {
+    Restore(archive, *journal);
+    if (const auto& file = journal->appended) {
+      support::UndoAppendLeftBehind(support::PathFolder(archivePath) + file->path, file->existed, file->oldLength,
+                                    file->newLength);
+    }
+  }
   support::RemoveFile(journalPath);
 }
 

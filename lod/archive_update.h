@@ -21,15 +21,26 @@ struct Patch {
   std::span<const std::uint8_t> bytes;
 };
 
+// Text that the same change adds to the end of a file beside the archive (the object list):
+// it is there after the change exactly when the archive's new bytes are.
+struct FileAppend {
+  std::string path;         // relative to the archive's folder
+  std::string text;         // added at the end of the file when it is there
+  std::string newFileText;  // the whole new file when it is not
+};
+
 // The bytes at the offset, all of them or "Stream read error".
 std::vector<std::uint8_t> ReadArchiveBytes(rtl::TStream& archive, std::int64_t offset, std::int64_t length);
 
 // Writes the patches, in order, all or nothing. With a new size shorter than the file, the
-// file is cut to it as the last step: a run killed after the cut has written everything.
+// file is cut to it as the last step: a run killed after the cut has written everything. With
+// an append, the file is looked at before anything is written (one that cannot take the text
+// fails the change at once), and the text is written after the patches, under the same journal.
 void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::vector<Patch> patches,
-                   std::optional<std::int64_t> newSize = std::nullopt);
+                   std::optional<std::int64_t> newSize = std::nullopt, const FileAppend* append = nullptr);
 
-// Undoes a change that a failed or killed run left half done, and removes its journal.
+// Undoes a change that a failed or killed run left half done, the append to another file
+// included, and removes its journal.
 void RecoverArchive(rtl::TStream& archive, const std::string& archivePath);
 
 // Whether a journal lies beside the archive, so that a reader must let it be recovered first.

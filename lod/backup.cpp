@@ -52,6 +52,9 @@ void TLOD::BackupEntry(const std::string& name, bool overwrite) {
 }
 
 void TLOD::BackupEntryOrFail(const std::string& name, bool overwrite) {
+  // The entry is read through the hold of the action that replaces or removes it, so that the
+  // backup holds exactly what that action replaces.
+  const ArchiveHold hold(*this, HoldKind::Reading);
   const int index = Find(name);
   if (index < 0) return;
   if (IsPictureEntryName(name)) {

@@ -19,11 +19,10 @@ void ReadAvailable(rtl::TStream& source, std::uint8_t* buffer, std::int32_t coun
   }
 }
 
-TByteDynArray ReadEntryData(const std::string& fileName, const TLodEntry& entry) {
+TByteDynArray ReadEntryData(rtl::TStream& file, const TLodEntry& entry) {
   // A size or place that no entry can have comes from a damaged table; sizing or seeking by it
   // would read nonsense.
   if (entry.Size < 0 || entry.Offset < 0) rtl::RaiseReadError();
-  rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
   file.SeekExactly(entry.Offset);
   TByteDynArray data(static_cast<std::size_t>(entry.Size), 0);
   if (entry.PackedSize != 0) {
@@ -41,7 +40,12 @@ void TLOD::Extract(std::int32_t index, const std::string& fileName) {
   if (index < 0 || static_cast<std::size_t>(index) >= Entries.size()) {
     rtl::Raise<ELodException>("List index out of bounds (" + std::to_string(index) + ")");
   }
-  LastData = ReadEntryData(FileName, Entries[static_cast<std::size_t>(index)]);
+  const TLodEntry& entry = Entries[static_cast<std::size_t>(index)];
+  if (hold_ != nullptr) {
+    LastData = ReadEntryData(hold_->File(), entry);
+  } else {
+    LastData = ReadEntryData(*OpenArchiveFile(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite, WaitWhileInUse), entry);
+  }
   if (!fileName.empty()) support::ReplaceFileBytes(fileName, LastData);
 }
 

@@ -1,9 +1,11 @@
 #include "lod/lod.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 
 #include "lod/archive_table.h"
+#include "lod/archive_hold.h"
 #include "lod/archive_update.h"
 #include "lod/compression.h"
 #include "lod/entry_name.h"
@@ -11,7 +13,6 @@
 #include "lod/store_plan.h"
 #include "lod/table_check.h"
 #include "rtl/exception.h"
-#include "rtl/file_stream.h"
 
 namespace lod {
 
@@ -19,42 +20,36 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = kNameSize - 1;
 
-// Writes entries moved out of the growing table's way, the stored bytes, the header and the
-// table. The journal makes their order irrelevant to safety.
-void WriteStore(rtl::TStream& file, const std::string& fileName, const StorePlan& plan,
-                std::span<const std::uint8_t> stored, const TLodHeader& header) {
-  std::vector<std::vector<std::uint8_t>> moved;
-  for (const DataMove& move : plan.moves) moved.push_back(ReadArchiveBytes(file, move.from, move.length));
-  const auto headerBytes = EncodeHeader(header);
-  const std::vector<std::uint8_t> table = EncodeTable(plan.entries);
-  std::vector<Patch> patches;
-  for (std::size_t i = 0; i < moved.size(); ++i) patches.push_back(Patch{plan.moves[i].to, moved[i]});
-  patches.push_back(Patch{plan.dataOffset, stored});
-  patches.push_back(Patch{0, headerBytes});
-  patches.push_back(Patch{kHeaderSize, table});
-  UpdateArchive(file, fileName, std::move(patches));
+std::int64_t TableEnd(std::size_t count) { return kHeaderSize + static_cast<std::int64_t>(count) * kRecordSize; }
+
+// The bytes at the offset as the file will hold them once the patches before are written: a
+// later store of one change may move what an earlier one placed.
+std::vector<std::uint8_t> ReadPatched(rtl::TStream& file, const std::vector<Patch>& patches, std::int64_t offset,
+                                      std::int32_t length) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length), 0);
+  const std::int64_t end = offset + length;
+  const std::int64_t inFile = std::min(end, file.Size()) - offset;
+  if (inFile > 0) {
+    const std::vector<std::uint8_t> old = ReadArchiveBytes(file, offset, inFile);
+    std::copy(old.begin(), old.end(), bytes.begin());
+  }
+  for (const Patch& patch : patches) {
+    const std::int64_t from = std::max(offset, patch.offset);
+    const std::int64_t to = std::min(end, patch.offset + static_cast<std::int64_t>(patch.bytes.size()));
+    if (from >= to) continue;
+    std::copy(patch.bytes.begin() + (from - patch.offset), patch.bytes.begin() + (to - patch.offset),
+              bytes.begin() + (from - offset));
+  }
+  return bytes;
 }
 
-ArchiveTable ReadSortedTable(rtl::TStream& file, const std::string& fileName) {
-  ArchiveTable table = ReadArchiveTable(file, fileName);
-  SortEntries(table.entries);
-  return table;
-}
+// The stored bytes of a store: a zlib stream when that is shorter, else the data itself.
+struct Stored {
+  std::span<const std::uint8_t> data;
+  std::optional<rtl::TPageBuffer> packed;
 
-// A journal left beside the archive means a store did not finish: it is undone under the
-// exclusive lock before anyone reads the table.
-ArchiveTable ReadTableForReading(const std::string& fileName) {
-  {
-    rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
-    if (!HasJournal(fileName)) return ReadSortedTable(file, fileName);
-  }
-  {
-    rtl::TFileStream file(fileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
-    RecoverArchive(file, fileName);
-  }
-  rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
-  return ReadSortedTable(file, fileName);
-}
+  std::span<const std::uint8_t> Bytes() const { return packed ? packed->Bytes() : data; }
+};
 
 void RefuseDuplicateNames(const std::vector<TLodEntry>& entries, const std::string& fileName) {
   if (const auto name = DuplicateName(entries)) {
@@ -76,7 +71,9 @@ void WriteEmptyArchive(const std::string& fileName) { support::WriteFileBytes(fi
 
 void TLOD::Open() {
   try {
-    ArchiveTable table = ReadTableForReading(FileName);
+    const auto file = OpenArchiveForReading(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone, WaitWhileInUse);
+    ArchiveTable table = ReadArchiveTable(*file, FileName);
+    SortEntries(table.entries);
     Header = table.header;
     Entries = std::move(table.entries);
   } catch (...) {
@@ -103,48 +100,81 @@ int TLOD::CompareEntryName(const TLodEntry& entry, std::string_view name) {
 
 int TLOD::Find(std::string_view name) const { return FindEntry(Entries, name); }
 
-void TLOD::StoreTyped(std::span<const std::uint8_t> data, const std::string& name, std::int32_t entryType) {
-  if (name.size() > kMaxNameLength) rtl::RaiseAssertion("File name length must not exceed 15 symbols", "Lod", 473);
-  if (data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) rtl::RaiseRangeError();
-  const std::optional<rtl::TPageBuffer> packed = CompressIfShorter(data);
-  const std::span<const std::uint8_t> stored = packed ? packed->Bytes() : data;
+StoreRequest TypedByName(std::span<const std::uint8_t> data, const std::string& name) {
+  return StoreRequest{data, name, EntryTypeFor(name, data)};
+}
 
-  rtl::TFileStream file(FileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
-  RecoverArchive(file, FileName);
-  // Another run may have stored since this one opened the archive: plan from the table as
-  // it is now, read under the exclusive lock, so that no run drops another's entry.
-  ArchiveTable table = ReadSortedTable(file, FileName);
-  RefuseDuplicateNames(table.entries, FileName);
-  const NewEntry entry{name, entryType, static_cast<std::int32_t>(data.size()),
-                       static_cast<std::int32_t>(stored.size()), packed.has_value()};
-  StorePlan plan = PlanStore(std::move(table.entries), entry, file.Size());
-  TLodHeader header = table.header;
-  header.Count = static_cast<std::int32_t>(plan.entries.size());
-  WriteStore(file, FileName, plan, stored, header);
+void TLOD::StoreTyped(std::span<const std::uint8_t> data, const std::string& name, std::int32_t entryType) {
+  StoreAll({StoreRequest{data, name, entryType}}, std::nullopt);
+}
+
+// Each store is planned on the table that the one before leaves, and all of them are written
+// in one update: the entries that moved out of a growing table's way, the stored bytes, the
+// header and the table. The journal makes their order irrelevant to safety.
+void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::optional<FileAppend>& append) {
+  for (const StoreRequest& request : requests) {
+    if (request.name.size() > kMaxNameLength) {
+      rtl::RaiseAssertion("File name length must not exceed 15 symbols", "Lod", 473);
+    }
+    if (request.data.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      rtl::RaiseRangeError();
+    }
+  }
+  std::vector<Stored> stored;
+  for (const StoreRequest& request : requests) stored.push_back(Stored{request.data, CompressIfShorter(request.data)});
+
+  ArchiveHold hold(*this, HoldKind::Writing);
+  rtl::TStream& file = hold.File();
+  RefuseDuplicateNames(Entries, FileName);
+  std::vector<TLodEntry> entries = Entries;
+  std::int64_t endOfFile = file.Size();
+  std::vector<Patch> patches;
+  std::deque<std::vector<std::uint8_t>> moved;  // stays where it is while patches point into it
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const NewEntry entry{requests[i].name, requests[i].type, static_cast<std::int32_t>(requests[i].data.size()),
+                         static_cast<std::int32_t>(stored[i].Bytes().size()), stored[i].packed.has_value()};
+    StorePlan plan = PlanStore(std::move(entries), entry, endOfFile);
+    for (const DataMove& move : plan.moves) {
+      moved.push_back(ReadPatched(file, patches, move.from, move.length));
+      patches.push_back(Patch{move.to, moved.back()});
+    }
+    patches.push_back(Patch{plan.dataOffset, stored[i].Bytes()});
+    endOfFile = std::max(endOfFile, TableEnd(plan.entries.size()));
+    for (const Patch& patch : patches) {
+      endOfFile = std::max(endOfFile, patch.offset + static_cast<std::int64_t>(patch.bytes.size()));
+    }
+    entries = std::move(plan.entries);
+  }
+  TLodHeader header = Header;
+  header.Count = static_cast<std::int32_t>(entries.size());
+  const auto headerBytes = EncodeHeader(header);
+  const std::vector<std::uint8_t> table = EncodeTable(entries);
+  patches.push_back(Patch{0, headerBytes});
+  patches.push_back(Patch{kHeaderSize, table});
+  UpdateArchive(file, FileName, std::move(patches), std::nullopt, append ? &*append : nullptr);
   Header = header;
-  Entries = std::move(plan.entries);
+  Entries = std::move(entries);
 }
 
 std::size_t TLOD::Remove(const std::vector<std::string>& names) {
-  rtl::TFileStream file(FileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
-  RecoverArchive(file, FileName);
-  ArchiveTable table = ReadSortedTable(file, FileName);
-  const std::size_t before = table.entries.size();
-  std::erase_if(table.entries, [&names](const TLodEntry& entry) {
+  ArchiveHold hold(*this, HoldKind::Writing);
+  rtl::TStream& file = hold.File();
+  std::vector<TLodEntry> entries = Entries;
+  std::erase_if(entries, [&names](const TLodEntry& entry) {
     return std::any_of(names.begin(), names.end(),
                        [&entry](const std::string& name) { return lod::CompareEntryName(entry, name) == 0; });
   });
-  const std::size_t removed = before - table.entries.size();
+  const std::size_t removed = Entries.size() - entries.size();
   if (removed == 0) return 0;
-  TLodHeader header = table.header;
-  header.Count = static_cast<std::int32_t>(table.entries.size());
+  TLodHeader header = Header;
+  header.Count = static_cast<std::int32_t>(entries.size());
   // The records that went leave zeros behind, as an empty table area holds.
-  std::vector<std::uint8_t> records = EncodeTable(table.entries);
+  std::vector<std::uint8_t> records = EncodeTable(entries);
   records.resize(records.size() + removed * kRecordSize, 0);
   const auto headerBytes = EncodeHeader(header);
   UpdateArchive(file, FileName, {Patch{0, headerBytes}, Patch{kHeaderSize, records}});
   Header = header;
-  Entries = std::move(table.entries);
+  Entries = std::move(entries);
   return removed;
 }
 

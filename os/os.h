@@ -30,6 +30,8 @@ inline constexpr std::uint32_t kAttributeReadOnly = 0x1;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
 inline constexpr std::uint32_t kFlagSequentialScan = 0x08000000u;
+// FileOpen does not follow a symbolic link at the path: it refuses it with kErrorSymbolicLink.
+inline constexpr std::uint32_t kFlagOpenReparsePoint = 0x00200000u;
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kInvalidFileSize = 0xFFFFFFFFu;
 
@@ -50,6 +52,11 @@ extern const std::uint32_t kErrorAccessDenied;
 // FileOpen's refusal of anything but a regular file on a disk: a pipe, a device, a socket,
 // or a file the kernel makes up as it is read.
 extern const std::uint32_t kErrorNotRegularFile;
+// FileOpen's refusal because another open of the file keeps this one out, as the two opens'
+// access and sharing say.
+extern const std::uint32_t kErrorSharingViolation;
+// FileOpen's refusal of a symbolic link when it was asked not to follow one.
+extern const std::uint32_t kErrorSymbolicLink;
 
 // The characters that end a folder in a path: "\" and "/", and on Windows ":" too, which ends
 // a drive name. Elsewhere a colon is an ordinary character of a name.

@@ -26,6 +26,8 @@ class EStreamError : public Exception { using Exception::Exception; };
 class EReadError : public EStreamError { using EStreamError::EStreamError; };
 class EWriteError : public EStreamError { using EStreamError::EStreamError; };
 class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+// An open refused only because another open of the file keeps it out: it may succeed later.
+class EFileInUse : public EFOpenError { using EFOpenError::EFOpenError; };
 class EOutOfMemory : public Exception { using Exception::Exception; };
 class ERangeError : public Exception { using Exception::Exception; };
 class EAssertionFailed : public Exception { using Exception::Exception; };

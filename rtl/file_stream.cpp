@@ -31,8 +31,10 @@ std::uint32_t ShareOf(std::uint16_t mode) {
                          os::kAttributeNormal)
           : os::FileOpen(fileName, AccessOf(mode), ShareOf(mode), os::kOpenExisting, os::kAttributeNormal);
   if (handle == os::kInvalidHandle) {
-    RaiseAt(EFOpenError("Cannot open file \"" + fileName + "\". " + SysErrorMessage(os::LastError())),
-            __builtin_return_address(0));
+    const std::uint32_t error = os::LastError();
+    std::string message = "Cannot open file \"" + fileName + "\". " + SysErrorMessage(error);
+    if (error == os::kErrorSharingViolation) RaiseAt(EFileInUse(std::move(message)), __builtin_return_address(0));
+    RaiseAt(EFOpenError(std::move(message)), __builtin_return_address(0));
   }
   return handle;
 }

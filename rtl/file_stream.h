@@ -38,7 +38,8 @@ class THandleStream : public TStream {
 
 class TFileStream : public THandleStream {
  public:
-  // Fails with "Cannot open file "%s". %s" when the file cannot be opened in that mode.
+  // Fails with "Cannot open file "%s". %s" when the file cannot be opened in that mode: as
+  // EFileInUse when another open of the file keeps this one out, else as EFOpenError.
   TFileStream(const std::string& fileName, std::uint16_t mode);
 
   const std::string& FileName() const { return fileName_; }

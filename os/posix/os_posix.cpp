@@ -37,6 +37,10 @@ const std::uint32_t kErrorFileTooLarge = EFBIG;
 const std::uint32_t kErrorAccessDenied = EACCES;
 // "Operation not supported": the file exists and could be opened, but is not one the tool works on.
 const std::uint32_t kErrorNotRegularFile = ENOTSUP;
+// The share-mode emulation refuses a conflicting open with "Device or resource busy".
+const std::uint32_t kErrorSharingViolation = EBUSY;
+// What O_NOFOLLOW gives for a link: "Too many levels of symbolic links".
+const std::uint32_t kErrorSymbolicLink = ELOOP;
 
 const char kPathDelimiters[] = "\\/";
 
@@ -54,8 +58,9 @@ bool FailFromErrno() { return Fail(errno); }
 
 int Descriptor(Handle file) { return static_cast<int>(file); }
 
-int OpenFlags(std::uint32_t access, std::uint32_t disposition) {
+int OpenFlags(std::uint32_t access, std::uint32_t disposition, std::uint32_t flagsAndAttributes) {
   int flags = O_CLOEXEC;
+  if ((flagsAndAttributes & kFlagOpenReparsePoint) != 0) flags |= O_NOFOLLOW;
   const bool writes = (access & kGenericWrite) != 0;
   // A writer opens for reading too: the lock that records its share mode needs read access.
   flags |= writes ? O_RDWR : O_RDONLY;
@@ -68,10 +73,12 @@ int OpenFlags(std::uint32_t access, std::uint32_t disposition) {
   return flags;
 }
 
-// Windows refuses to open a read-only file for writing whoever asks, root included.
-bool IsReadOnlyFile(const std::string& path) {
+// Windows refuses to open a read-only file for writing whoever asks, root included. Where
+// links are not followed, a link's target is not looked at.
+bool IsReadOnlyFile(const std::string& path, int flags) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+  const int found = (flags & O_NOFOLLOW) != 0 ? lstat(path.c_str(), &info) : stat(path.c_str(), &info);
+  return found == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
 // The kernel's generated files report size 0 while they hold data, so a whole-file read
@@ -110,7 +117,9 @@ int RefusalOf(int fd) {
 // place meanwhile cannot stall it.
 int OpenLocked(const std::string& native, int flags, std::uint32_t access, std::uint32_t share) {
   struct stat before {};
-  if (stat(native.c_str(), &before) == 0 && RefusalOfType(before.st_mode) == ENOTSUP) return Fail(ENOTSUP), -1;
+  const int found = (flags & O_NOFOLLOW) != 0 ? lstat(native.c_str(), &before) : stat(native.c_str(), &before);
+  if (found == 0 && S_ISLNK(before.st_mode)) return Fail(ELOOP), -1;
+  if (found == 0 && RefusalOfType(before.st_mode) == ENOTSUP) return Fail(ENOTSUP), -1;
   const int fd = open(native.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) return FailFromErrno(), -1;
   const int refusal = RefusalOf(fd);
@@ -140,14 +149,14 @@ std::string Native(const std::string& path) { return posix::ResolveNativePath(pa
 }  // namespace
 
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
-                std::uint32_t /*flagsAndAttributes*/) {
+                std::uint32_t flagsAndAttributes) {
   const std::string native = Native(path);
   if (native.empty()) return Fail(ENOENT), kInvalidHandle;
+  const int flags = OpenFlags(access, disposition, flagsAndAttributes);
   // Creating a new file reports an existing one as existing, read-only or not.
-  if ((access & kGenericWrite) != 0 && disposition != kCreateNew && IsReadOnlyFile(native)) {
+  if ((access & kGenericWrite) != 0 && disposition != kCreateNew && IsReadOnlyFile(native, flags)) {
     return Fail(EACCES), kInvalidHandle;
   }
-  const int flags = OpenFlags(access, disposition);
   const int fd = OpenLocked(native, flags, access, share);
   if (fd < 0) return kInvalidHandle;
   // Emptying waits for the lock, so a file in use is never truncated under its reader.

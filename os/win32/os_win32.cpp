@@ -22,6 +22,9 @@ const std::uint32_t kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
 const std::uint32_t kErrorAccessDenied = ERROR_ACCESS_DENIED;
 // "The request is not supported": the name opened, but as a device or pipe the tool does not work on.
 const std::uint32_t kErrorNotRegularFile = ERROR_NOT_SUPPORTED;
+const std::uint32_t kErrorSharingViolation = ERROR_SHARING_VIOLATION;
+// "The file cannot be accessed by the system", as Windows answers for a link it will not follow.
+const std::uint32_t kErrorSymbolicLink = ERROR_CANT_ACCESS_FILE;
 
 const char kPathDelimiters[] = "\\/:";
 
@@ -119,6 +122,14 @@ bool WriteUnderPrivateName(const std::string& path, const void* data, std::uint3
   return false;
 }
 
+// Opened with FILE_FLAG_OPEN_REPARSE_POINT, a symbolic link or junction is the link itself.
+bool IsLink(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info)) return false;
+  return (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (info.ReparseTag == IO_REPARSE_TAG_SYMLINK || info.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
 bool IsReadOnlyFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -162,6 +173,11 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
   if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     SetLastError(ERROR_NOT_SUPPORTED);
+    return kInvalidHandle;
+  }
+  if (file != INVALID_HANDLE_VALUE && (flagsAndAttributes & kFlagOpenReparsePoint) != 0 && IsLink(file)) {
+    CloseHandle(file);
+    SetLastError(ERROR_CANT_ACCESS_FILE);
     return kInvalidHandle;
   }
   return reinterpret_cast<Handle>(file);

@@ -10,7 +10,9 @@ after it, the sentinel stored, and no journal or other file left behind. A store
 an entry backs it up first, so its calls include the backup's: every file in the backup folder
 must then be a whole backup, never part of one.
 
-The companion tool's own writes (remove, compact) are broken the same way.
+The companion tool's own writes (remove, compact) are broken the same way, and so is the import
+of an object package: its three entries and the line it adds to the object list file must be
+all as before or all as after.
 
     store_faults.py TOOL LISTING_TOOL [SCENARIO...]
 
@@ -39,6 +41,9 @@ SENTINEL = "zz.txt"
 SENTINEL_DATA = b"sentinel\n"
 TEXT_TYPE = 2
 BACKUP_FOLDER = ARCHIVE + " Backup"
+OBJECT_LIST_FOLDER = "Tarnvale"
+OBJECT_LIST = os.path.join(OBJECT_LIST_FOLDER, "Objects", "Baleworth.txt")
+OBJECT_LIST_HEADER = b"Object String\tPos\tRandom\r\n1\r\n"
 # A backup is written whole under a private name, then given its own; a kill between the two
 # steps can leave the private file, never a partial backup.
 PRIVATE_FILE = re.compile(r"^\.baleworth-.*\.new$")
@@ -287,7 +292,8 @@ def check_no_journal(folder):
 
 
 def check_no_stray_file(folder, input_name):
-    stray = sorted(set(os.listdir(folder)) - {TOOL_NAME, input_name, SENTINEL, ARCHIVE, BACKUP_FOLDER})
+    stray = sorted(set(os.listdir(folder)) - {TOOL_NAME, input_name, SENTINEL, ARCHIVE, BACKUP_FOLDER,
+                                              OBJECT_LIST_FOLDER})
     if stray:
         raise Failure(f"files left behind: {stray}")
 
@@ -325,6 +331,23 @@ def text(word, lines):
     return b"".join(b"%s line %d of a text that compresses\n" % (word, i) for i in range(lines))
 
 
+def object_package(name, definition, mask, line):
+    """An object package: "<name>.def", "<name>.msk" and "<name>.txt", each a header and a
+    zlib stream, the later ones behind a zero byte, then a trailer of their unpacked sizes
+    len(name) + 8 bytes apart, the last one ending the file."""
+    members = [(name + b".def", definition), (name + b".msk", mask), (name + b".txt", line)]
+    package = b"\0".join(header + zlib.compress(content, 6) for header, content in members)
+    return package + (b"\xff" * (len(name) + 4)).join(struct.pack("<i", len(content)) for _, content in members)
+
+
+def read_object_list(folder):
+    path = os.path.join(folder, OBJECT_LIST)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as file:
+        return file.read()
+
+
 # --- Scenarios ------------------------------------------------------------------------------
 
 class Scenario:
@@ -332,8 +355,11 @@ class Scenario:
     arguments the change is the companion tool's instead (input_name then names the entry it
     removes, if any, whose backup is expected as a replacement's is)."""
 
-    def __init__(self, name, input_name, input_data, prepare, expect, switches=(), companion=None):
+    def __init__(self, name, input_name, input_data, prepare, expect, switches=(), companion=None,
+                 replaced=None):
         self.name = name
+        # The entries whose backups a replacement makes: the input's own by default.
+        self.replaced = replaced or [input_name]
         self.input_name = input_name
         self.input_data = input_data
         self.prepare = prepare  # writes the starting archive into the folder
@@ -414,6 +440,25 @@ def removes(name):
     return expect
 
 
+def adds_objects(count):
+    def expect(before, after):
+        names = {folded(name) for name in (b"Tree.def", b"Tree.msk", b"Tree.msg")}
+        if len(after.entries) != len(before.entries) + count or not names <= after.by_name().keys():
+            return f"the import does not add {count} entries to hold the object's three"
+        return None
+    return expect
+
+
+def object_stored_before(package):
+    def prepare(folder):
+        stored_by_the_tool(("a.txt", text(b"a", 10)), ("z.bin", data(2, 500)))(folder)
+        with open(os.path.join(folder, "Tree.obj"), "wb") as file:
+            file.write(package)
+        store(folder, "Tree.obj")
+        os.remove(os.path.join(folder, "Tree.obj"))
+    return prepare
+
+
 def compacts(before, after):
     if after.length >= before.length:
         return f"the archive did not shrink ({before.length} to {after.length} bytes)"
@@ -450,6 +495,16 @@ SCENARIOS = [
              stored_by_the_tool(("a.txt", text(b"a", 10)), ("m.bin", data(1, 3000)), ("z.bin", data(2, 500)),
                                 ("a.txt", text(b"a", 60)), ("m.bin", data(3, 5000))),
              compacts, companion=("compact", ARCHIVE)),
+    # Three entries and the list line, all or nothing: a new object, whose list file is made...
+    Scenario("new object", "Tree.obj", object_package(b"Tree", b"\x43\0\0\0" + text(b"def", 30), data(20, 600),
+                                                       b"Tree\t1 2\t0\r\n" * 40),
+             stored_by_the_tool(("a.txt", text(b"a", 10)), ("z.bin", data(2, 500))), adds_objects(3)),
+    # ... and one that replaces all three, backing each up, with a line added to a list there.
+    Scenario("replaced object", "Tree.obj", object_package(b"Tree", b"\x43\0\0\0" + text(b"new", 50), data(22, 900),
+                                                            b"Tree again\t1 2\t0\r\n" * 30),
+             object_stored_before(object_package(b"Tree", b"\x43\0\0\0" + text(b"old", 20), data(21, 400),
+                                                 b"Tree\t1 2\t0\r\n")),
+             adds_objects(0), replaced=["Tree.def", "Tree.msk", "Tree.msg"]),
 ]
 
 
@@ -458,9 +513,11 @@ SCENARIOS = [
 class Expected:
     """The archive before and after the store, as runs without faults leave it."""
 
-    def __init__(self, before, after, scenario, earlier_backups):
+    def __init__(self, before, after, scenario, earlier_backups, lists):
         self.before = before
         self.states = {"before": before.by_name() if before else {}, "after": after.by_name()}
+        # The object list file as it is in each state (None: not there).
+        self.lists = lists
         # A header as before the store, or as a new archive has it.
         self.version = before.version if before else 200
         self.reserved = before.reserved if before else bytes(HEADER_BYTES - 12)
@@ -468,16 +525,19 @@ class Expected:
         self.data_start = min(before.data_start(), after.data_start()) if before else EMPTY_ARCHIVE_BYTES
         # {file name: contents it may hold}: what was there, and the replaced entry as it was.
         self.backups = {name: [content] for name, content in earlier_backups.items()}
-        replaced = self.states["before"].get(folded(scenario.input_name.encode()))
-        if replaced is not None:
+        for name in scenario.replaced:
+            replaced = self.states["before"].get(folded(name.encode()))
+            if replaced is None:
+                continue
             whole = zlib.decompress(replaced.stored) if replaced.packed else replaced.stored
-            kept = self.backups.setdefault(scenario.input_name, [])
+            kept = self.backups.setdefault(name, [])
             if not kept or "/OverwriteBackup" in scenario.switches:
                 kept.append(whole)
 
 
-def check_state(archive, expected, sentinel_stored):
-    """The archive holds the state before or after the store, plus the sentinel if stored."""
+def check_state(archive, expected, sentinel_stored, object_list):
+    """The archive holds the state before or after the store, plus the sentinel if stored, and
+    the object list file is as it is in that same state."""
     if archive is None:
         if expected.before is None and not sentinel_stored:
             return
@@ -500,6 +560,14 @@ def check_state(archive, expected, sentinel_stored):
     if not any(same_state(entries, state) for state in expected.states.values()):
         raise Failure("entries match neither state: " + "; ".join(
             f"vs {which}: {state_difference(entries, state)}" for which, state in expected.states.items()))
+    matching = [which for which, state in expected.states.items() if same_state(entries, state)]
+    if all(object_list != expected.lists[which] for which in matching):
+        raise Failure(f"the entries are as {matching[0]} the store, the object list file is not: "
+                      f"{describe_list(object_list)} (expected {describe_list(expected.lists[matching[0]])})")
+
+
+def describe_list(content):
+    return "no file" if content is None else f"{len(content)} bytes"
 
 
 def injected_store(folder, scenario, point, fault, trace_path):
@@ -535,7 +603,7 @@ def recover_by_storing(folder, scenario, expected, killed):
     store(folder, SENTINEL)
     check_no_stray_file(folder, scenario.input_name)
     check_backups(folder, expected, killed)
-    check_state(read_archive(folder), expected, sentinel_stored=True)
+    check_state(read_archive(folder), expected, sentinel_stored=True, object_list=read_object_list(folder))
 
 
 def recover_by_listing(folder, scenario, expected, listing_tool, killed):
@@ -544,7 +612,7 @@ def recover_by_listing(folder, scenario, expected, listing_tool, killed):
     archive = read_archive(folder)
     if archive is not None and status != 0:
         raise Failure(f"the listing failed: exit {status}, stderr {err!r}")
-    check_state(archive, expected, sentinel_stored=False)
+    check_state(archive, expected, sentinel_stored=False, object_list=read_object_list(folder))
     recover_by_storing(folder, scenario, expected, killed)
 
 
@@ -602,7 +670,8 @@ def run_scenario(scenario, template, root, listing_tool, jobs, report):
     mismatch = scenario.expect(before, after)
     if mismatch:
         raise Failure(f"the scenario does not hold: {mismatch}")
-    expected = Expected(before, after, scenario, read_backups(start))
+    expected = Expected(before, after, scenario, read_backups(start),
+                        {"before": read_object_list(start), "after": read_object_list(traced)})
     backups = read_backups(traced)
     if any(backups.get(name) != contents[-1] for name, contents in expected.backups.items()):
         raise Failure(f"the store without faults left the backups {sorted(backups)} "

@@ -129,7 +129,10 @@ TEST_F(ListingTest, WrongArgumentsShowTheUsage) {
   Run({"/Silent", "missing.bin"});
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {}, {"list"}, {"show", Archive()}, {"LIST", Archive()}, {"list", Archive(), "extra"}, {"compact"},
-           {"add", Archive()}, {"remove", Archive()}, {"--help", "list"}}) {
+           {"add", Archive()}, {"remove", Archive()}, {"--help", "list"},
+           // A wait without its seconds, not a whole number of them, or given twice.
+           {"list", Archive(), "--wait"}, {"list", Archive(), "--wait", "1.5"}, {"list", "--wait", "-1", Archive()},
+           {"list", "--wait", "1", Archive(), "--wait", "2"}, {"--wait", "1", "list", Archive()}}) {
     const ProcessResult result = List(arguments);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, "");
@@ -145,6 +148,7 @@ TEST_F(ListingTest, HelpShowsEveryCommandWithAnExample) {
     EXPECT_NE(result.standardOutput.find("baleworth-lod " + command + " ARCHIVE"), std::string::npos) << command;
     EXPECT_NE(result.standardOutput.find("baleworth-lod " + command + " h3bitmap.lod"), std::string::npos) << command;
   }
+  EXPECT_NE(result.standardOutput.find("--wait SECONDS"), std::string::npos);
 }
 
 }  // namespace listing_test

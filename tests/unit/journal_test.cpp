@@ -19,24 +19,37 @@ namespace journal_test {
 
 using namespace testing_support;
 
-lod::Journal SampleJournal() {
-  return lod::Journal{1000, {{0, Bytes{'L', 'O', 'D', 0}}, {92, RandomBytes(40, 3)}, {900, Bytes{7}}}};
+// A store's journal, and an object import's, which also carries the list file's old length.
+lod::Journal SampleJournal(bool withAppend) {
+  lod::Journal journal{1000, {{0, Bytes{'L', 'O', 'D', 0}}, {92, RandomBytes(40, 3)}, {900, Bytes{7}}}, std::nullopt};
+  if (withAppend) journal.appended = lod::AppendedFile{"Tarnvale\\Objects\\Baleworth.txt", true, 4102, 10114};
+  return journal;
 }
 
-TEST(JournalFormatTest, ACompleteJournalReadsBackAsWritten) {
-  const std::optional<lod::Journal> decoded = lod::DecodeJournal(lod::EncodeJournal(SampleJournal()));
+class JournalFormatTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(JournalFormatTest, ACompleteJournalReadsBackAsWritten) {
+  const lod::Journal written = SampleJournal(GetParam());
+  const std::optional<lod::Journal> decoded = lod::DecodeJournal(lod::EncodeJournal(written));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->oldSize, 1000);
   ASSERT_EQ(decoded->regions.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(decoded->regions[i].offset, SampleJournal().regions[i].offset);
-    EXPECT_EQ(decoded->regions[i].bytes, SampleJournal().regions[i].bytes);
+    EXPECT_EQ(decoded->regions[i].offset, written.regions[i].offset);
+    EXPECT_EQ(decoded->regions[i].bytes, written.regions[i].bytes);
+  }
+  ASSERT_EQ(decoded->appended.has_value(), GetParam());
+  if (GetParam()) {
+    EXPECT_EQ(decoded->appended->path, written.appended->path);
+    EXPECT_TRUE(decoded->appended->existed);
+    EXPECT_EQ(decoded->appended->oldLength, 4102);
+    EXPECT_EQ(decoded->appended->newLength, 10114);
   }
 }
 
 // However far the write of a journal got, and whatever byte was damaged, it is never used.
-TEST(JournalFormatTest, EveryCutOrDamagedJournalIsRefused) {
-  const Bytes whole = lod::EncodeJournal(SampleJournal());
+TEST_P(JournalFormatTest, EveryCutOrDamagedJournalIsRefused) {
+  const Bytes whole = lod::EncodeJournal(SampleJournal(GetParam()));
   for (std::size_t length = 0; length < whole.size(); ++length) {
     EXPECT_FALSE(lod::DecodeJournal(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length))))
         << "cut at " << length;
@@ -47,6 +60,20 @@ TEST(JournalFormatTest, EveryCutOrDamagedJournalIsRefused) {
     EXPECT_FALSE(lod::DecodeJournal(damaged)) << "damaged at " << at;
   }
 }
+
+// A journal may come with the archive from anywhere: the file it would cut back must lie below
+// the archive's folder.
+TEST(JournalPathTest, AJournalNamingAFileOutsideTheArchivesFolderIsRefused) {
+  for (const char* path : {"..\\h3bitmap.lod", "Objects/../../x.txt", "/etc/passwd", "\\x.txt", "C:\\x.txt",
+                           "Objects\\\\x.txt", "Objects\\", ".\\x.txt", "", "x\ny.txt"}) {
+    lod::Journal journal = SampleJournal(true);
+    journal.appended->path = path;
+    EXPECT_FALSE(lod::DecodeJournal(lod::EncodeJournal(journal))) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, JournalFormatTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithAnAppend" : "OfAStore"; });
 
 // A file stream whose writes start failing at a chosen write: only that one (a full disk that
 // frees up again), or that one and every later one, the restore's too (as good as a kill).
@@ -191,6 +218,104 @@ TEST_F(ArchiveUpdateTest, AShorteningUpdateIsAllOrNothingToo) {
   }
 }
 
+// The object list beside the archive, which an import appends to under the archive's journal:
+// there before, or made by the update.
+struct AppendCase {
+  const char* what;
+  std::optional<std::string> listBefore;
+};
+
+class AppendingUpdateTest : public ArchiveUpdateTest, public ::testing::WithParamInterface<AppendCase> {
+ protected:
+  static constexpr const char* kLine = "Tree\t1 2\t0\r\n";
+
+  // The list as the journal names it, relative to the archive's folder, and where it lies.
+  static constexpr const char* kListInFolder = "Objects\\Baleworth.txt";
+  std::string List() const { return folder.File("Objects/Baleworth.txt"); }
+  void PutListBefore() const {
+    std::filesystem::remove_all(folder.File("Objects"));
+    if (GetParam().listBefore) {
+      std::filesystem::create_directories(folder.File("Objects"));
+      WriteAll(List(), *GetParam().listBefore);
+    }
+  }
+  std::optional<std::string> ListNow() const {
+    if (!std::filesystem::exists(List())) return std::nullopt;
+    const Bytes bytes = ReadAll(List());
+    return std::string(bytes.begin(), bytes.end());
+  }
+  std::string ListAfter() const { return GetParam().listBefore.value_or("Header\r\n") + kLine; }
+  lod::FileAppend Append() const { return {kListInFolder, kLine, std::string("Header\r\n") + kLine}; }
+  int UpdateAppending(int failAt, bool keepsFailing) {
+    FailingStream file(Path(), failAt, keepsFailing);
+    const lod::FileAppend append = Append();
+    try {
+      lod::UpdateArchive(file, Path(), Patches(), std::nullopt, &append);
+    } catch (const rtl::EWriteError&) {
+    }
+    return file.Writes();
+  }
+  void OpenAsTheNextRunDoes() const {
+    lod::TLOD next;
+    next.FileName = Path();
+    next.Open();
+  }
+};
+
+TEST_P(AppendingUpdateTest, TheTextIsThereExactlyWhenTheArchivesNewBytesAre) {
+  PutListBefore();
+  const int writes = UpdateAppending(-1, false);
+  EXPECT_EQ(ReadAll(Path()), After());
+  EXPECT_EQ(ListNow(), ListAfter());
+  EXPECT_FALSE(JournalExists());
+  for (int failAt = 0; failAt < writes; ++failAt) {
+    for (const bool keepsFailing : {false, true}) {
+      WriteAll(Path(), before);
+      PutListBefore();
+      UpdateAppending(failAt, keepsFailing);
+      EXPECT_EQ(JournalExists(), keepsFailing) << "failed at write " << failAt;
+      OpenAsTheNextRunDoes();
+      EXPECT_EQ(ReadAll(Path()), before) << "failed at write " << failAt << (keepsFailing ? " for good" : "");
+      EXPECT_EQ(ListNow(), GetParam().listBefore) << "failed at write " << failAt << (keepsFailing ? " for good" : "");
+      EXPECT_FALSE(JournalExists());
+    }
+  }
+}
+
+// A run killed after the text was written, before its journal went: the next run takes back
+// the text with the archive's bytes, but never what others added to the file since.
+TEST_P(AppendingUpdateTest, AJournalLeftBehindTakesTheTextBackWithTheArchive) {
+  const std::int64_t oldLength = GetParam().listBefore ? static_cast<std::int64_t>(GetParam().listBefore->size()) : 0;
+  const lod::Journal left{static_cast<std::int64_t>(before.size()),
+                          {{0, before}},
+                          lod::AppendedFile{kListInFolder, GetParam().listBefore.has_value(), oldLength,
+                                            static_cast<std::int64_t>(ListAfter().size())}};
+  const struct {
+    const char* what;
+    std::string listLeft;
+    std::optional<std::string> listAfterwards;
+  } cases[] = {{"the whole text", ListAfter(), GetParam().listBefore},
+               {"part of the text", ListAfter().substr(0, ListAfter().size() - 3),
+                GetParam().listBefore ? GetParam().listBefore : ListAfter().substr(0, ListAfter().size() - 3)},
+               {"more written since", ListAfter() + "Bush\r\n", ListAfter() + "Bush\r\n"}};
+  for (const auto& c : cases) {
+    WriteAll(Path(), After());
+    PutListBefore();
+    std::filesystem::create_directories(folder.File("Objects"));
+    WriteAll(List(), c.listLeft);
+    WriteAll(lod::JournalPath(Path()), lod::EncodeJournal(left));
+    OpenAsTheNextRunDoes();
+    EXPECT_EQ(ReadAll(Path()), before) << c.what;
+    EXPECT_EQ(ListNow(), c.listAfterwards) << c.what;
+    EXPECT_FALSE(JournalExists()) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AppendingUpdateTest,
+                         ::testing::Values(AppendCase{"ThatIsThere", "Header\r\nRock\t3\t1\r\n"},
+                                           AppendCase{"ThatIsNotThereYet", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 struct LeftJournalCase {
   const char* what;
   Bytes journal;
@@ -216,9 +341,9 @@ Bytes CutShort(Bytes bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Journals, LeftJournalTest,
     ::testing::Values(LeftJournalCase{"Empty", {}},
-                      LeftJournalCase{"CutShort", CutShort(lod::EncodeJournal(lod::Journal{320182, {{0, Bytes(12, 0)}}}))},
+                      LeftJournalCase{"CutShort", CutShort(lod::EncodeJournal(lod::Journal{320182, {{0, Bytes(12, 0)}}, std::nullopt}))},
                       LeftJournalCase{"OfALongerArchive",
-                                      lod::EncodeJournal(lod::Journal{400000, {{0, Bytes(12, 0)}}})}),
+                                      lod::EncodeJournal(lod::Journal{400000, {{0, Bytes(12, 0)}}, std::nullopt})}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ArchiveUpdateTest, ANewArchiveDropsTheJournalOfOneThatWasDeleted) {

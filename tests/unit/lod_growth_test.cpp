@@ -90,6 +90,53 @@ TEST_F(TightArchiveTest, ManyNewEntriesKeepEveryEntryReadable) {
   ExpectEntries(ParseArchiveFile(archive.FileName), entries);
 }
 
+// Stores made together (an object package's three entries) leave the archive byte for byte as
+// the same stores one after the other do, also where a later one moves the bytes an earlier
+// one placed out of the growing table's way.
+struct TogetherCase {
+  const char* what;
+  Bytes archive;
+  std::vector<std::pair<std::string, Bytes>> kept;  // entries the stores leave as they are
+};
+
+class StoresTogetherTest : public ::testing::TestWithParam<TogetherCase> {};
+
+TEST_P(StoresTogetherTest, LeaveTheBytesOfStoresOneByOne) {
+  TempFolder folder;
+  const Bytes def = RandomBytes(30, 7);
+  const Bytes mask = Bytes(200, 'm');
+  const auto storeAndRead = [&](const std::string& name, bool together) {
+    lod::TLOD archive;
+    archive.FileName = folder.File(name);
+    WriteAll(archive.FileName, GetParam().archive);
+    archive.Open();
+    const std::vector<lod::StoreRequest> requests = {lod::TypedByName(def, "Tree.def"), lod::TypedByName(mask, "Tree.msk"),
+                                                     lod::TypedByName(mask, "Tree.msg")};
+    if (together) {
+      archive.StoreAll(requests, std::nullopt);
+    } else {
+      for (const lod::StoreRequest& request : requests) archive.StoreTyped(request.data, request.name, request.type);
+    }
+    return ReadAll(archive.FileName);
+  };
+  const Bytes oneByOne = storeAndRead("one-by-one.lod", false);
+  EXPECT_EQ(storeAndRead("together.lod", true), oneByOne);
+  std::vector<std::pair<std::string, Bytes>> expected = GetParam().kept;
+  expected.insert(expected.end(), {{"Tree.def", def}, {"Tree.msk", mask}, {"Tree.msg", mask}});
+  ExpectEntries(ParseArchive(oneByOne), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, StoresTogetherTest,
+    ::testing::Values(TogetherCase{"Empty", lod::EmptyArchiveBytes(), {}},
+                      // Each store's table takes over the bytes that the store before placed.
+                      TogetherCase{"HeaderOnly", TightArchive({}), {}},
+                      TogetherCase{"Tight",
+                                   TightArchive({{"a.dat", RandomBytes(40, 1)}, {"Tree.msk", RandomBytes(9, 2)},
+                                                 {"z.dat", RandomBytes(300, 3)}}),
+                                   {{"a.dat", RandomBytes(40, 1)}, {"z.dat", RandomBytes(300, 3)}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST(StorePlanTest, MovesEntriesInTheTableAreaLowestFirstBeforePlacingTheNewOne) {
   std::vector<lod::TLodEntry> table(2);
   table[0].SetName("a");
