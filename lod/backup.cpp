@@ -1,5 +1,7 @@
+#include "lod/entry_file_name.h"
 #include "lod/lod.h"
 #include "lod/picture_bmp.h"
+#include "rtl/exception.h"
 #include "support/ascii.h"
 #include "support/path.h"
 
@@ -48,6 +50,10 @@ void TLOD::BackupEntry(const std::string& name, bool overwrite) {
 void TLOD::BackupEntryOrFail(const std::string& name, bool overwrite) {
   const int index = Find(name);
   if (index < 0) return;
+  // The name becomes a path in the backup folder, where "../x.lod" is the archive itself.
+  if (const auto why = WhyNotPlainFileName(name)) {
+    rtl::Raise<ELodException>("The entry's name is not a plain file name (" + *why + "); no backup was made");
+  }
   const BackupWrite mode = overwrite ? BackupWrite::Replace : BackupWrite::KeepExisting;
   if (IsPictureEntryName(name)) {
     const std::string path = BackupFolder(FileName) + support::ReplacePathExt(name, ".bmp");

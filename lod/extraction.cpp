@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "lod/lod.h"
@@ -9,29 +10,55 @@ namespace lod {
 
 namespace {
 
-// Reads until the count is reached or the source ends; what is not read stays as it was.
-void ReadAvailable(rtl::TStream& source, std::uint8_t* buffer, std::int32_t count) {
+// Reads until the count is reached or the source ends; returns how many bytes it read.
+std::int32_t ReadAvailable(rtl::TStream& source, std::uint8_t* buffer, std::int32_t count) {
   std::int32_t done = 0;
   while (done < count) {
     const std::int32_t read = source.Read(buffer + done, count - done);
-    if (read <= 0) return;
+    if (read <= 0) break;
     done += read;
   }
+  return done;
 }
 
-TByteDynArray ReadEntryData(const std::string& fileName, const TLodEntry& entry) {
+// Grows with what the source gives, never sized by the record's claim alone.
+TByteDynArray ReadUpTo(rtl::TStream& source, std::int32_t size) {
+  TByteDynArray data;
+  while (data.size() < static_cast<std::size_t>(size)) {
+    const std::size_t done = data.size();
+    const std::size_t left = static_cast<std::size_t>(size) - done;
+    const auto piece = static_cast<std::int32_t>(std::min<std::size_t>(left, rtl::kZlibBufferSize));
+    data.resize(done + static_cast<std::size_t>(piece));
+    const std::int32_t read = ReadAvailable(source, data.data() + done, piece);
+    if (read < piece) {
+      data.resize(done + static_cast<std::size_t>(read));
+      break;
+    }
+  }
+  return data;
+}
+
+// What the source does not give is zero, as a cut file has always been read. Only up to the
+// archive's own size, though: beyond it a few bytes of table could claim gigabytes of zeros.
+TByteDynArray ReadEntryData(rtl::TStream& file, const TLodEntry& entry) {
   // A size or place that no entry can have comes from a damaged table; sizing or seeking by it
   // would read nonsense.
   if (entry.Size < 0 || entry.Offset < 0) rtl::RaiseReadError();
-  rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+  const std::int64_t fileSize = file.Size();
   file.SeekExactly(entry.Offset);
-  TByteDynArray data(static_cast<std::size_t>(entry.Size), 0);
+  TByteDynArray data;
   if (entry.PackedSize != 0) {
     rtl::TDecompressionStream unpacked(file);
-    ReadAvailable(unpacked, data.data(), entry.Size);
+    data = ReadUpTo(unpacked, entry.Size);
   } else {
-    ReadAvailable(file, data.data(), entry.Size);
+    data = ReadUpTo(file, entry.Size);
   }
+  if (data.size() < static_cast<std::size_t>(entry.Size) && entry.Size > fileSize) {
+    rtl::Raise<ELodException>("The entry \"" + entry.NameText() + "\" claims " + std::to_string(entry.Size) +
+                              " bytes, but the archive holds " + std::to_string(data.size()) +
+                              " of them and is only " + std::to_string(fileSize) + " bytes long");
+  }
+  data.resize(static_cast<std::size_t>(entry.Size), 0);
   return data;
 }
 
@@ -41,7 +68,8 @@ void TLOD::Extract(std::int32_t index, const std::string& fileName) {
   if (index < 0 || static_cast<std::size_t>(index) >= Entries.size()) {
     rtl::Raise<ELodException>("List index out of bounds (" + std::to_string(index) + ")");
   }
-  LastData = ReadEntryData(FileName, Entries[static_cast<std::size_t>(index)]);
+  rtl::TFileStream file(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
+  LastData = ReadEntryData(file, Entries[static_cast<std::size_t>(index)]);
   if (!fileName.empty()) support::ReplaceFileBytes(fileName, LastData);
 }
 

@@ -56,13 +56,6 @@ ArchiveTable ReadTableForReading(const std::string& fileName) {
   return ReadSortedTable(file, fileName);
 }
 
-void RefuseDuplicateNames(const std::vector<TLodEntry>& entries, const std::string& fileName) {
-  if (const auto name = DuplicateName(entries)) {
-    rtl::Raise<ELodException>("The archive \"" + fileName + "\" holds the entry \"" + *name +
-                              "\" more than once; nothing was stored");
-  }
-}
-
 }  // namespace
 
 TByteDynArray EmptyArchiveBytes() {
@@ -114,7 +107,7 @@ void TLOD::StoreTyped(std::span<const std::uint8_t> data, const std::string& nam
   // Another run may have stored since this one opened the archive: plan from the table as
   // it is now, read under the exclusive lock, so that no run drops another's entry.
   ArchiveTable table = ReadSortedTable(file, FileName);
-  RefuseDuplicateNames(table.entries, FileName);
+  RefuseDuplicateNames(table.entries, FileName, "stored");
   const NewEntry entry{name, entryType, static_cast<std::int32_t>(data.size()),
                        static_cast<std::int32_t>(stored.size()), packed.has_value()};
   StorePlan plan = PlanStore(std::move(table.entries), entry, file.Size());
@@ -129,6 +122,8 @@ std::size_t TLOD::Remove(const std::vector<std::string>& names) {
   rtl::TFileStream file(FileName, rtl::fmOpenReadWrite | rtl::fmShareExclusive);
   RecoverArchive(file, FileName);
   ArchiveTable table = ReadSortedTable(file, FileName);
+  // Both records of a name would go, and only one of them has been backed up.
+  RefuseDuplicateNames(table.entries, FileName, "removed");
   const std::size_t before = table.entries.size();
   std::erase_if(table.entries, [&names](const TLodEntry& entry) {
     return std::any_of(names.begin(), names.end(),
