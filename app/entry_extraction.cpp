@@ -32,6 +32,7 @@ void RefuseUnsafeName(const std::string& name) {
 ExtractedFile ReadEntryFile(rtl::TStream& file, std::int64_t fileSize, const lod::TLodEntry& entry) {
   ExtractedFile extracted{entry.NameText(), {}, {}};
   RefuseUnsafeName(extracted.name);
+  extracted.bytes.reserve(static_cast<std::size_t>(lod::BackedLength(entry, fileSize)));
   extracted.faults = lod::ReadRecordData(file, fileSize, entry, lod::AppendingTo(extracted.bytes));
   if (extracted.faults.empty() && lod::IsPictureEntryName(extracted.name)) {
     try {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "lod/lod.h"
+#include "lod/record_soundness.h"
 #include "rtl/exception.h"
 #include "rtl/file_stream.h"
 #include "rtl/zlib_stream.h"
@@ -22,8 +23,9 @@ std::int32_t ReadAvailable(rtl::TStream& source, std::uint8_t* buffer, std::int3
 }
 
 // Grows with what the source gives, never sized by the record's claim alone.
-TByteDynArray ReadUpTo(rtl::TStream& source, std::int32_t size) {
+TByteDynArray ReadUpTo(rtl::TStream& source, std::int32_t size, std::int64_t backed) {
   TByteDynArray data;
+  data.reserve(static_cast<std::size_t>(backed));
   while (data.size() < static_cast<std::size_t>(size)) {
     const std::size_t done = data.size();
     const std::size_t left = static_cast<std::size_t>(size) - done;
@@ -49,9 +51,9 @@ TByteDynArray ReadEntryData(rtl::TStream& file, const TLodEntry& entry) {
   TByteDynArray data;
   if (entry.PackedSize != 0) {
     rtl::TDecompressionStream unpacked(file);
-    data = ReadUpTo(unpacked, entry.Size);
+    data = ReadUpTo(unpacked, entry.Size, BackedLength(entry, fileSize));
   } else {
-    data = ReadUpTo(file, entry.Size);
+    data = ReadUpTo(file, entry.Size, BackedLength(entry, fileSize));
   }
   if (data.size() < static_cast<std::size_t>(entry.Size) && entry.Size > fileSize) {
     rtl::Raise<ELodException>("The entry \"" + entry.NameText() + "\" claims " + std::to_string(entry.Size) +

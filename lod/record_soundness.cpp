@@ -100,6 +100,14 @@ std::vector<RecordFault> ReadRecordData(rtl::TStream& file, std::int64_t fileSiz
   return {*placeFault};
 }
 
+std::int64_t BackedLength(const TLodEntry& entry, std::int64_t fileSize) {
+  constexpr std::int64_t kMostInflatedPerByte = 1032;
+  if (entry.Offset < 0 || entry.Size < 0 || entry.StoredLength() < 0 || entry.Offset >= fileSize) return 0;
+  const std::int64_t inside = std::min<std::int64_t>(entry.StoredLength(), fileSize - entry.Offset);
+  if (entry.PackedSize == 0) return inside;
+  return std::min({std::int64_t{entry.Size}, inside * kMostInflatedPerByte, fileSize});
+}
+
 RecordFault NotPictureRecord(const std::string& why) {
   return Fault(ArchiveProblem::NotPictureRecord, "its data is not a valid picture record: " + why);
 }

@@ -36,6 +36,11 @@ std::vector<RecordFault> PackedDataFaults(rtl::TStream& file, const TLodEntry& e
 std::vector<RecordFault> ReadRecordData(rtl::TStream& file, std::int64_t fileSize, const TLodEntry& entry,
                                         const ByteSink& sink);
 
+// What a reader may reserve for the record's data before it reads: a raw record's bytes
+// inside the file, or for a packed one the Size its stream could make of its bytes inside the
+// file (deflate makes at most 1032 bytes of one), but never more than the file's own size.
+std::int64_t BackedLength(const TLodEntry& entry, std::int64_t fileSize);
+
 RecordFault NotPictureRecord(const std::string& why);
 
 }  // namespace lod
