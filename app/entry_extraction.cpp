@@ -1,13 +1,14 @@
 #include "app/entry_extraction.h"
 
-#include <algorithm>
 #include <exception>
-#include <optional>
 
 #include "app/failure_report.h"
+#include "lod/archive_hold.h"
+#include "lod/entry_file_name.h"
 #include "lod/picture_bmp.h"
+#include "lod/record_soundness.h"
 #include "rtl/exception.h"
-#include "support/ascii.h"
+#include "rtl/stream.h"
 #include "support/path.h"
 
 namespace app {
@@ -17,38 +18,38 @@ namespace {
 struct ExtractedFile {
   std::string name;
   support::TByteDynArray bytes;
+  std::vector<lod::RecordFault> faults;
 };
 
 // Names come from the archive, which may come from anywhere: one that names a folder, climbs
 // out of the target folder or hides control bytes is not a file name to write to.
 void RefuseUnsafeName(const std::string& name) {
-  const bool unsafe = name.empty() || name == "." || name == ".." ||
-                      name.find_first_of("\\/:") != std::string::npos ||
-                      std::any_of(name.begin(), name.end(), [](char c) {
-                        const auto byte = static_cast<unsigned char>(c);
-                        return byte < 0x20 || byte == 0x7F;
-                      });
-  if (unsafe) rtl::Raise<rtl::Exception>("The entry's name is not a safe file name; it was not extracted");
-}
-
-// A picture entry that does not hold a valid picture record comes out as it is.
-std::optional<support::TByteDynArray> AsBmpFile(const std::string& name, const support::TByteDynArray& data) {
-  if (!support::SameTextAscii(support::PathExt(name), ".pcx")) return std::nullopt;
-  try {
-    return lod::BmpFileOfRecord(data);
-  } catch (...) {
-    return std::nullopt;
+  if (const auto why = lod::WhyNotPlainFileName(name)) {
+    rtl::Raise<rtl::Exception>("The entry's name is not a plain file name (" + *why + "); it was not extracted");
   }
 }
 
-ExtractedFile ReadEntryFile(lod::TLOD& archive, std::int32_t index) {
-  const std::string name = archive.Entries[static_cast<std::size_t>(index)].NameText();
-  RefuseUnsafeName(name);
-  archive.Extract(index, "");
-  if (std::optional<support::TByteDynArray> bmp = AsBmpFile(name, archive.LastData)) {
-    return {support::ReplacePathExt(name, ".bmp"), std::move(*bmp)};
+// Each entry is checked as check does, so that a damaged one is never written as if sound.
+ExtractedFile ReadEntryFile(rtl::TStream& file, std::int64_t fileSize, const lod::TLodEntry& entry) {
+  ExtractedFile extracted{entry.NameText(), {}, {}};
+  RefuseUnsafeName(extracted.name);
+  extracted.bytes.reserve(static_cast<std::size_t>(lod::BackedLength(entry, fileSize)));
+  extracted.faults = lod::ReadRecordData(file, fileSize, entry, lod::AppendingTo(extracted.bytes));
+  if (extracted.faults.empty() && lod::IsPictureEntryName(extracted.name)) {
+    try {
+      extracted.bytes = lod::BmpFileOfRecord(extracted.bytes);
+      extracted.name = lod::EntryFileName(extracted.name);
+    } catch (const rtl::Exception& failure) {
+      extracted.faults.push_back(lod::NotPictureRecord(failure.Message()));
+    }
   }
-  return {name, std::move(archive.LastData)};
+  return extracted;
+}
+
+std::string FaultsText(const std::vector<lod::RecordFault>& faults) {
+  std::string text;
+  for (const lod::RecordFault& fault : faults) text += (text.empty() ? "" : ", and ") + fault.text;
+  return "The entry is damaged: " + text;
 }
 
 std::string PathInFolder(const std::string& folder, const std::string& name) {
@@ -56,11 +57,18 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
-void ExtractEntry(lod::TLOD& archive, std::int32_t index, const std::string& folder) {
-  const ExtractedFile file = ReadEntryFile(archive, index);
-  const std::string path = PathInFolder(folder, file.name);
-  if (!support::WriteNewFileBytes(path, file.bytes)) {
+// A damaged entry fails; with `damaged` what could be read of it is written first, for salvage.
+void ExtractEntry(rtl::TStream& file, std::int64_t fileSize, const lod::TLodEntry& entry, const std::string& folder,
+                  ExtractionChoices choices) {
+  const ExtractedFile extracted = ReadEntryFile(file, fileSize, entry);
+  const bool sound = extracted.faults.empty();
+  if (!sound && !choices.damaged) rtl::Raise<rtl::Exception>(FaultsText(extracted.faults) + "; it was not extracted");
+  const std::string path = PathInFolder(folder, extracted.name);
+  if (!support::WriteNewFileBytes(path, extracted.bytes)) {
     rtl::Raise<rtl::Exception>("\"" + path + "\" exists already; it was not overwritten");
+  }
+  if (!sound) {
+    rtl::Raise<rtl::Exception>(FaultsText(extracted.faults) + "; what could be read was written to \"" + path + "\"");
   }
 }
 
@@ -73,11 +81,16 @@ std::vector<std::int32_t> AllIndexes(const lod::TLOD& archive) {
 }  // namespace
 
 ExtractionCount ExtractEntries(lod::TLOD& archive, const std::string& folder, const std::vector<std::string>& names,
+                               ExtractionChoices choices,
                                const std::function<void(const std::string& name, const std::string& why)>& report) {
   ExtractionCount count;
+  // Every entry is read through the run's one hold, so all come from one state of the archive.
+  lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
+  rtl::TStream& file = hold.File();
+  const std::int64_t fileSize = file.Size();
   const auto attempt = [&](const std::string& name, std::int32_t index) {
     try {
-      ExtractEntry(archive, index, folder);
+      ExtractEntry(file, fileSize, archive.Entries[static_cast<std::size_t>(index)], folder, choices);
       ++count.written;
     } catch (...) {
       ++count.failed;

@@ -22,14 +22,15 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: baleworth-lod list ARCHIVE\n"
-    "       baleworth-lod extract ARCHIVE [--into FOLDER] [NAME...]\n"
+    "       baleworth-lod extract ARCHIVE [--into FOLDER] [--damaged] [NAME...]\n"
     "       baleworth-lod add ARCHIVE [--no-backup] [--overwrite-backup] FILE...\n"
     "       baleworth-lod remove ARCHIVE [--no-backup] [--overwrite-backup] NAME...\n"
     "       baleworth-lod check ARCHIVE\n"
     "       baleworth-lod compact ARCHIVE\n"
     "list     shows the entries of a LOD archive: name, type, size, packed size and offset.\n"
     "extract  writes every entry, or the named ones, into FOLDER (default: the current folder).\n"
-    "         Pictures come out as BMP files; no existing file is overwritten.\n"
+    "         Pictures come out as BMP files; no existing file is overwritten. A damaged\n"
+    "         entry is reported and not written; --damaged writes what can be read of it.\n"
     "add      stores each file as a drop of it on the tool would (pictures and object\n"
     "         packages converted, replaced entries backed up); creates a missing archive.\n"
     "remove   takes the named entries out of the archive, each backed up first into the\n"
@@ -54,6 +55,7 @@ constexpr std::uint32_t kLongestWaitSeconds = 24 * 60 * 60;
 struct ExtractArguments {
   std::string archive;
   std::string folder;
+  app::ExtractionChoices choices;
   std::vector<std::string> names;
 };
 
@@ -102,7 +104,8 @@ int List(const std::string& path, const lod::InUseWait& wait) {
 int Extract(const ExtractArguments& arguments, const lod::InUseWait& wait) {
   lod::TLOD archive = ArchiveAt(arguments.archive, wait);
   const lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
-  const app::ExtractionCount count = app::ExtractEntries(archive, arguments.folder, arguments.names, ReportEntryFailure);
+  const app::ExtractionCount count = app::ExtractEntries(archive, arguments.folder, arguments.names, arguments.choices,
+                                                          ReportEntryFailure);
   os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.written), "entry", "entries") + " extracted, " +
                           std::to_string(count.failed) + " failed\n");
   return count.failed == 0 ? 0 : 1;
@@ -189,12 +192,14 @@ int Check(const std::string& path, const lod::InUseWait& wait) {
   return findings.empty() ? 0 : 1;
 }
 
-// ARCHIVE [--into FOLDER] [NAME...]; "--into" may stand anywhere after the archive.
+// ARCHIVE [--into FOLDER] [--damaged] [NAME...]; the switches may stand anywhere after the archive.
 bool ParseExtract(const std::vector<std::string>& arguments, ExtractArguments& parsed) {
   if (arguments.size() < 2) return false;
   parsed.archive = arguments[1];
   for (std::size_t i = 2; i < arguments.size(); ++i) {
-    if (arguments[i] != "--into") {
+    if (arguments[i] == "--damaged") {
+      parsed.choices.damaged = true;
+    } else if (arguments[i] != "--into") {
       parsed.names.push_back(arguments[i]);
     } else if (++i < arguments.size() && parsed.folder.empty()) {
       parsed.folder = arguments[i];

@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// Extract sizes its result by the record's Size before it reads, as the format says (the
-// bytes the file lacks come out zero). A tiny archive can so ask for up to 2 GiB, which is
-// legitimate and no finding; such entries are left out.
+// Extract fills the bytes the file lacks with zeros only up to the archive's own size, but a
+// zlib stream may still inflate to a thousand times its bytes, which is legitimate and no
+// finding; entries of such sizes are left out.
 constexpr std::int32_t kLargestExtract = 16 << 20;
 
 // One folder for the whole run, made once and removed at exit; each input replaces the

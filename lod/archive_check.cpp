@@ -6,16 +6,15 @@
 #include "lod/archive_table.h"
 #include "lod/archive_update.h"
 #include "lod/data_range.h"
+#include "lod/entry_file_name.h"
 #include "lod/entry_name.h"
 #include "lod/entry_record.h"
 #include "lod/journal.h"
-#include "lod/packed_data_check.h"
 #include "lod/picture_record.h"
+#include "lod/record_soundness.h"
 #include "rtl/bitmap.h"
 #include "rtl/exception.h"
 #include "rtl/file_stream.h"
-#include "support/ascii.h"
-#include "support/path.h"
 
 namespace lod {
 
@@ -25,10 +24,12 @@ using Findings = std::vector<ArchiveFinding>;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string Span(const DataRange& range) { return std::to_string(range.begin) + ".." + std::to_string(range.end); }
-
 void Report(Findings& findings, ArchiveProblem kind, const TLodEntry& entry, std::string text) {
   findings.push_back(ArchiveFinding{kind, entry.NameText(), std::move(text)});
+}
+
+void ReportFaults(Findings& findings, const std::vector<RecordFault>& faults, const TLodEntry& entry) {
+  for (const RecordFault& fault : faults) Report(findings, fault.kind, entry, fault.text);
 }
 
 void ReportArchive(Findings& findings, ArchiveProblem kind, std::string text) {
@@ -70,6 +71,10 @@ void CheckNames(const std::vector<TLodEntry>& entries, Findings& findings) {
     if (std::find(entry.Name.begin(), entry.Name.end(), 0) == entry.Name.end()) {
       Report(findings, ArchiveProblem::UnterminatedName, entry, "its name has no zero byte within its 16 bytes");
     }
+    if (const auto why = WhyNotPlainFileName(entry.NameView())) {
+      Report(findings, ArchiveProblem::NotPlainFileName, entry,
+             "its name is not a plain file name (" + *why + "), so it can be neither extracted nor backed up");
+    }
   }
 }
 
@@ -102,26 +107,14 @@ void CheckUniqueNames(const std::vector<TLodEntry>& entries, Findings& findings)
 // Whether the record's bytes are all in the file and outside the table area; a finding for
 // each record whose bytes are not.
 bool CheckPlace(const TLodEntry& entry, std::int64_t fileSize, std::int64_t tableAreaEnd, Findings& findings) {
+  if (const auto fault = PlaceFault(entry, fileSize)) {
+    ReportFaults(findings, {*fault}, entry);
+    return false;
+  }
   const DataRange range = RangeOf(entry);
-  if (entry.Offset < 0) {
-    Report(findings, ArchiveProblem::BytesOutsideFile, entry,
-           "its offset " + std::to_string(entry.Offset) + " lies before the start of the file");
-    return false;
-  }
-  if (entry.StoredLength() < 0) {
-    Report(findings, ArchiveProblem::BytesOutsideFile, entry,
-           "its stored length " + std::to_string(entry.StoredLength()) + " is negative");
-    return false;
-  }
-  if (range.Empty()) return true;
-  if (range.end > fileSize) {
-    Report(findings, ArchiveProblem::BytesOutsideFile, entry,
-           "its bytes " + Span(range) + " lie past the end of the file (" + std::to_string(fileSize) + " bytes)");
-    return false;
-  }
-  if (range.begin < tableAreaEnd) {
+  if (!range.Empty() && range.begin < tableAreaEnd) {
     Report(findings, ArchiveProblem::BytesInTableArea, entry,
-           "its bytes " + Span(range) + " lie in the table area, which runs up to byte " +
+           "its bytes " + SpanText(range) + " lie in the table area, which runs up to byte " +
                std::to_string(tableAreaEnd));
   }
   return true;
@@ -148,8 +141,8 @@ std::vector<std::size_t> CheckOverlaps(const std::vector<TLodEntry>& entries, co
     if (furthest && RangeOf(entries[*furthest]).Overlaps(range)) {
       const TLodEntry& other = entries[*furthest];
       Report(findings, ArchiveProblem::BytesOverlap, entries[i],
-             "its bytes " + Span(range) + " overlap those of " + Quoted(other.NameText()) + " (" +
-                 Span(RangeOf(other)) + ")");
+             "its bytes " + SpanText(range) + " overlap those of " + Quoted(other.NameText()) + " (" +
+                 SpanText(RangeOf(other)) + ")");
     } else {
       apart.push_back(i);
     }
@@ -158,59 +151,25 @@ std::vector<std::size_t> CheckOverlaps(const std::vector<TLodEntry>& entries, co
   return apart;
 }
 
-bool IsPictureEntry(const TLodEntry& entry) {
-  return support::SameTextAscii(support::PathExt(entry.NameText()), ".pcx");
-}
-
 // Whether the stream gives exactly the record's size; `data` keeps the bytes when given.
 bool CheckPackedData(rtl::TStream& file, const TLodEntry& entry, std::vector<std::uint8_t>* data, Findings& findings) {
-  if (entry.Size < 0) {
-    Report(findings, ArchiveProblem::WrongInflatedSize, entry, "its size " + std::to_string(entry.Size) + " is negative");
-    return false;
-  }
-  const InflationOutcome outcome = InflatePackedData(file, entry.Offset, entry.PackedSize, entry.Size, data);
-  const std::string size = std::to_string(entry.Size);
-  switch (outcome.end) {
-    case StreamEnd::Damaged:
-      Report(findings, ArchiveProblem::WrongInflatedSize, entry,
-             "its zlib stream is damaged (" + outcome.damage + ")");
-      return false;
-    case StreamEnd::CutShort:
-      Report(findings, ArchiveProblem::WrongInflatedSize, entry,
-             "its zlib stream does not end within its " + std::to_string(entry.PackedSize) + " packed bytes (" +
-                 std::to_string(outcome.produced) + " of its " + size + " bytes inflated)");
-      return false;
-    case StreamEnd::LongerThanSize:
-      Report(findings, ArchiveProblem::WrongInflatedSize, entry, "it inflates to more than its size of " + size + " bytes");
-      return false;
-    case StreamEnd::Ended:
-      break;
-  }
-  bool sound = true;
-  if (outcome.produced != entry.Size) {
-    Report(findings, ArchiveProblem::WrongInflatedSize, entry,
-           "it inflates to " + std::to_string(outcome.produced) + " bytes, not its size of " + size);
-    sound = false;
-  }
-  if (outcome.consumed != entry.PackedSize) {
-    Report(findings, ArchiveProblem::BytesAfterStream, entry,
-           "its packed size of " + std::to_string(entry.PackedSize) + " bytes holds " +
-               std::to_string(entry.PackedSize - outcome.consumed) + " more after the end of its zlib stream");
-  }
-  return sound;
+  const ByteSink keep = data != nullptr ? AppendingTo(*data) : ByteSink{};
+  const std::vector<RecordFault> faults = PackedDataFaults(file, entry, keep);
+  ReportFaults(findings, faults, entry);
+  return std::none_of(faults.begin(), faults.end(),
+                      [](const RecordFault& fault) { return fault.kind == ArchiveProblem::WrongInflatedSize; });
 }
 
 void CheckPicture(const support::TByteDynArray& record, const TLodEntry& entry, Findings& findings) {
   try {
     RecordToBitmap(record);
   } catch (const rtl::Exception& failure) {
-    Report(findings, ArchiveProblem::NotPictureRecord, entry,
-           "its data is not a valid picture record: " + failure.Message());
+    ReportFaults(findings, {NotPictureRecord(failure.Message())}, entry);
   }
 }
 
 void CheckContents(rtl::TStream& file, const TLodEntry& entry, Findings& findings) {
-  const bool picture = IsPictureEntry(entry);
+  const bool picture = IsPictureEntryName(entry.NameView());
   support::TByteDynArray data;
   if (entry.PackedSize != 0) {
     if (!CheckPackedData(file, entry, picture ? &data : nullptr, findings)) return;
@@ -237,6 +196,11 @@ void CheckEntries(rtl::TStream& file, std::int64_t fileSize, const std::vector<T
     if (CheckPlace(entries[i], fileSize, tableAreaEnd, findings)) inFile.push_back(i);
   }
   std::vector<std::size_t> apart = CheckOverlaps(entries, inFile, findings);
+  // An empty record shares no bytes, but may still not be what its name says: an empty ".pcx"
+  // entry is no picture record, and extract refuses it.
+  for (const std::size_t i : inFile) {
+    if (RangeOf(entries[i]).Empty()) apart.push_back(i);
+  }
   std::sort(apart.begin(), apart.end());
   for (const std::size_t i : apart) CheckContents(file, entries[i], findings);
 }

@@ -6,22 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace lod {
+#include "lod/archive_problem.h"
 
-enum class ArchiveProblem {
-  NotLodSignature,
-  HeaderDoesNotFit,
-  TableOutOfOrder,
-  NameTwice,
-  UnterminatedName,
-  BytesOutsideFile,
-  BytesInTableArea,
-  BytesOverlap,
-  WrongInflatedSize,
-  BytesAfterStream,
-  NotPictureRecord,
-  JournalLeft,
-};
+namespace lod {
 
 struct ArchiveFinding {
   ArchiveProblem kind;

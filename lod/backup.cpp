@@ -1,6 +1,8 @@
+#include "lod/entry_file_name.h"
 #include "lod/lod.h"
 #include "lod/lod_exception.h"
 #include "lod/picture_bmp.h"
+#include "rtl/exception.h"
 #include "support/ascii.h"
 #include "support/path.h"
 
@@ -57,6 +59,10 @@ void TLOD::BackupEntryOrFail(const std::string& name, bool overwrite) {
   const ArchiveHold hold(*this, HoldKind::Reading);
   const int index = Find(name);
   if (index < 0) return;
+  // The name becomes a path in the backup folder, where "../x.lod" is the archive itself.
+  if (const auto why = WhyNotPlainFileName(name)) {
+    rtl::Raise<ELodException>("The entry's name is not a plain file name (" + *why + "); no backup was made");
+  }
   if (IsPictureEntryName(name)) {
     const std::string path = BackupFolder(FileName) + support::ReplacePathExt(name, ".bmp");
     if (!overwrite && support::IsExistingFile(path)) return;

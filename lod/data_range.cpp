@@ -6,6 +6,10 @@ DataRange RangeOf(const TLodEntry& entry) {
   return DataRange{entry.Offset, std::int64_t{entry.Offset} + entry.StoredLength()};
 }
 
+std::string SpanText(const DataRange& range) {
+  return std::to_string(range.begin) + ".." + std::to_string(range.end);
+}
+
 bool LiesInsideFile(const TLodEntry& entry, std::int64_t fileEnd) {
   const DataRange range = RangeOf(entry);
   return range.begin >= 0 && entry.StoredLength() >= 0 && range.end <= fileEnd;

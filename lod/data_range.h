@@ -4,6 +4,7 @@
 // both before it writes over anything.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "lod/entry_record.h"
@@ -22,6 +23,8 @@ struct DataRange {
 };
 
 DataRange RangeOf(const TLodEntry& entry);
+// "begin..end", as messages show a range.
+std::string SpanText(const DataRange& range);
 // Offset and length are not negative and the bytes end within the file.
 bool LiesInsideFile(const TLodEntry& entry, std::int64_t fileEnd);
 // Whether a record other than `self` claims bytes inside the file that the range overlaps.

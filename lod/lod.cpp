@@ -51,13 +51,6 @@ struct Stored {
   std::span<const std::uint8_t> Bytes() const { return packed ? packed->Bytes() : data; }
 };
 
-void RefuseDuplicateNames(const std::vector<TLodEntry>& entries, const std::string& fileName) {
-  if (const auto name = DuplicateName(entries)) {
-    rtl::Raise<ELodException>("The archive \"" + fileName + "\" holds the entry \"" + *name +
-                              "\" more than once; nothing was stored");
-  }
-}
-
 }  // namespace
 
 TByteDynArray EmptyArchiveBytes() {
@@ -125,7 +118,7 @@ void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::option
 
   ArchiveHold hold(*this, HoldKind::Writing);
   rtl::TStream& file = hold.File();
-  RefuseDuplicateNames(Entries, FileName);
+  RefuseDuplicateNames(Entries, FileName, "stored");
   std::vector<TLodEntry> entries = Entries;
   std::int64_t endOfFile = file.Size();
   std::vector<Patch> patches;
@@ -160,6 +153,8 @@ std::size_t TLOD::Remove(const std::vector<std::string>& names) {
   ArchiveHold hold(*this, HoldKind::Writing);
   rtl::TStream& file = hold.File();
   std::vector<TLodEntry> entries = Entries;
+  // Both records of a name would go, and only one of them has been backed up.
+  RefuseDuplicateNames(entries, FileName, "removed");
   std::erase_if(entries, [&names](const TLodEntry& entry) {
     return std::any_of(names.begin(), names.end(),
                        [&entry](const std::string& name) { return lod::CompareEntryName(entry, name) == 0; });

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "rtl/exception.h"
 #include "rtl/zlib_stream.h"
@@ -26,17 +27,23 @@ class Inflater {
   z_stream stream_{};
 };
 
-void Keep(std::vector<std::uint8_t>* kept, const std::vector<Bytef>& output, std::size_t count, std::int32_t size) {
-  if (kept == nullptr) return;
-  const std::size_t room = static_cast<std::size_t>(size) - std::min(kept->size(), static_cast<std::size_t>(size));
-  kept->insert(kept->end(), output.begin(), output.begin() + static_cast<std::ptrdiff_t>(std::min(count, room)));
+// `before` bytes went out in earlier rounds.
+void Keep(const ByteSink& sink, const std::vector<Bytef>& output, std::size_t count, std::int64_t before,
+          std::int32_t size) {
+  if (!sink || before >= size) return;
+  const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), size - before));
+  sink(std::span<const std::uint8_t>(output.data(), wanted));
 }
 
 }  // namespace
 
+ByteSink AppendingTo(std::vector<std::uint8_t>& data) {
+  return [&data](std::span<const std::uint8_t> bytes) { data.insert(data.end(), bytes.begin(), bytes.end()); };
+}
+
 // Each round either takes input, gives output or ends, so a stream can never keep it going.
 InflationOutcome InflatePackedData(rtl::TStream& file, std::int64_t offset, std::int32_t packedLength,
-                                   std::int32_t size, std::vector<std::uint8_t>* kept) {
+                                   std::int32_t size, const ByteSink& sink) {
   Inflater inflater;
   z_stream& stream = inflater.Stream();
   std::vector<Bytef> input(rtl::kZlibBufferSize);
@@ -56,9 +63,9 @@ InflationOutcome InflatePackedData(rtl::TStream& file, std::int64_t offset, std:
     stream.avail_out = static_cast<uInt>(output.size());
     const int result = inflate(&stream, Z_NO_FLUSH);
     const std::size_t made = output.size() - stream.avail_out;
+    Keep(sink, output, made, outcome.produced, size);
     outcome.produced += static_cast<std::int64_t>(made);
     outcome.consumed = packedLength - unread - stream.avail_in;
-    Keep(kept, output, made, size);
     if (result == Z_STREAM_END) {
       outcome.end = outcome.produced > size ? StreamEnd::LongerThanSize : StreamEnd::Ended;
       return outcome;

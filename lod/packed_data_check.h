@@ -4,12 +4,19 @@
 // size field never decides how much is allocated.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "rtl/stream.h"
 
 namespace lod {
+
+// Takes data a piece at a time, as it is read or inflated.
+using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
+// A sink that appends to the vector, which must outlive it.
+ByteSink AppendingTo(std::vector<std::uint8_t>& data);
 
 enum class StreamEnd { Ended, Damaged, CutShort, LongerThanSize };
 
@@ -21,8 +28,8 @@ struct InflationOutcome {
 };
 
 // The `packedLength` bytes at `offset`, which the caller has found inside the file. The first
-// `size` bytes produced go into `kept` when one is given.
+// `size` bytes produced go to the sink when one is given, and no more.
 InflationOutcome InflatePackedData(rtl::TStream& file, std::int64_t offset, std::int32_t packedLength,
-                                   std::int32_t size, std::vector<std::uint8_t>* kept);
+                                   std::int32_t size, const ByteSink& sink);
 
 }  // namespace lod

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "lod/entry_name.h"
+#include "lod/lod_exception.h"
+#include "rtl/exception.h"
 
 namespace lod {
 
@@ -32,6 +34,13 @@ std::optional<std::string> DuplicateName(const std::vector<TLodEntry>& entries) 
     if (Compare(entries[i - 1], entries[i]) == 0) return entries[i - 1].NameText();
   }
   return std::nullopt;
+}
+
+void RefuseDuplicateNames(const std::vector<TLodEntry>& entries, const std::string& fileName, const char* action) {
+  if (const auto name = DuplicateName(entries)) {
+    rtl::Raise<ELodException>("The archive \"" + fileName + "\" holds the entry \"" + *name +
+                              "\" more than once; nothing was " + action);
+  }
 }
 
 }  // namespace lod

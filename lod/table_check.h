@@ -15,5 +15,8 @@ bool SortEntries(std::vector<TLodEntry>& entries);
 
 // A name that a sorted table holds more than once (ASCII case folded), if any.
 std::optional<std::string> DuplicateName(const std::vector<TLodEntry>& entries);
+// Raises when a sorted table holds a name twice; `action` says what then was not done
+// ("stored", "removed").
+void RefuseDuplicateNames(const std::vector<TLodEntry>& entries, const std::string& fileName, const char* action);
 
 }  // namespace lod

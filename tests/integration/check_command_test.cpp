@@ -42,12 +42,14 @@ TEST_F(CheckCommandTest, ADamagedArchiveGetsALinePerProblem) {
   const ProcessResult result = Check();
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardOutput.rfind(
+                "entry \"b\\x01.pcx\": its name is not a plain file name (it holds a control byte), so it can be "
+                "neither extracted nor backed up\n"
                 "entry \"a.txt\": its bytes 320092..320192 lie past the end of the file (320142 bytes)\n"
                 "entry \"b\\x01.pcx\": its data is not a valid picture record: ",
                 0),
             0u)
       << result.standardOutput;
-  EXPECT_TRUE(result.standardOutput.ends_with("\n2 problems found\n")) << result.standardOutput;
+  EXPECT_TRUE(result.standardOutput.ends_with("\n3 problems found\n")) << result.standardOutput;
   EXPECT_EQ(ReadAll(Archive()), file);
 }
 

@@ -90,22 +90,20 @@ TEST_F(ExtractCommandTest, PictureEntriesComeOutAsBmpFilesNamedLikeTheirBackups)
   archive.Open();
   const Bytes record = EightBitRecord(5, 3);
   archive.StoreTyped(record, "View.pcx", 16);
-  archive.Store(ToBytes("not a picture record"), "fake.pcx");
 
   const ProcessResult result = Extract({"--into", "out"});
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
-  EXPECT_EQ(FilesIn(WorkFile("out")), (std::vector<std::string>{"View.bmp", "fake.pcx", "plain.txt"}));
+  EXPECT_EQ(FilesIn(WorkFile("out")), (std::vector<std::string>{"View.bmp", "plain.txt"}));
   const BmpPicture bmp = ReadBmp(ReadAll(WorkFile("out/View.bmp")));
   ASSERT_EQ(bmp.pixels.size(), 15u);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(bmp.pixels[y * 5 + x], RecordPixel(record, x, y));
   }
-  EXPECT_EQ(ReadAll(WorkFile("out/fake.pcx")), ToBytes("not a picture record"));
 }
 
 // An archive from elsewhere may name entries so that they would land outside the folder.
 TEST_F(ExtractCommandTest, NamesThatAreNoPlainFileNamesAreRefused) {
-  const std::vector<std::string> unsafe{"../up.txt", "..\\up2.txt", "c:up3.txt", "..", "a\tb"};
+  const std::vector<std::string> unsafe{"../up.txt", "..\\up2.txt", "c:up3.txt", "..", "a\tb", ".. "};
   std::vector<RawRecord> records;
   for (const std::string& name : unsafe) records.push_back({name, 400, 1, 2, 0});
   records.push_back({"safe.txt", 400, 1, 2, 0});
@@ -119,7 +117,15 @@ TEST_F(ExtractCommandTest, NamesThatAreNoPlainFileNamesAreRefused) {
   EXPECT_EQ(FilesIn(WorkFile("out")), std::vector<std::string>{"safe.txt"});
   EXPECT_EQ(FilesIn(WorkFolder()), std::vector<std::string>{"out"});
   EXPECT_NE(result.standardError.find("a\\x09b"), std::string::npos) << result.standardError;
-  EXPECT_EQ(result.standardOutput, "1 entry extracted, 5 failed\n");
+  EXPECT_EQ(result.standardOutput, "1 entry extracted, 6 failed\n");
+  // check reports every name that extract refuses, and only those.
+  const ProcessResult check = RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder());
+  EXPECT_EQ(check.exitCode, 1);
+  std::size_t reported = 0;
+  for (std::size_t at = 0; (at = check.standardOutput.find("is not a plain file name", at)) != std::string::npos; ++at) {
+    ++reported;
+  }
+  EXPECT_EQ(reported, unsafe.size()) << check.standardOutput;
 }
 
 TEST_F(ExtractCommandTest, WrongArgumentsShowTheUsage) {
@@ -127,13 +133,15 @@ TEST_F(ExtractCommandTest, WrongArgumentsShowTheUsage) {
        std::vector<std::vector<std::string>>{{"extract"}, {"extract", Archive(), "--into"}}) {
     const ProcessResult result = RunProcess(BuiltExecutable("baleworth-lod"), arguments, WorkFolder());
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.standardError.find("baleworth-lod extract ARCHIVE [--into FOLDER] [NAME...]"), std::string::npos);
+    EXPECT_NE(result.standardError.find("baleworth-lod extract ARCHIVE [--into FOLDER] [--damaged] [NAME...]"),
+              std::string::npos);
   }
 }
 
 
-// Picture records that another program wrote badly cannot become BMP files: each comes out
-// as the bytes it is, under its own name, and the archive stays as it was.
+// Picture records that another program wrote badly cannot become BMP files: each is reported
+// as check reports it and leaves no file, unless asked for as it is, under its own name. The
+// archive stays as it was.
 struct BrokenRecord {
   const char* name;
   Bytes record;
@@ -154,7 +162,7 @@ Bytes Cut(Bytes record, std::size_t length) {
 
 class BrokenRecordTest : public ExtractCommandTest, public testing::WithParamInterface<BrokenRecord> {};
 
-TEST_P(BrokenRecordTest, ComesOutAsItIs) {
+TEST_P(BrokenRecordTest, IsRefusedOrWithDamagedComesOutAsItIs) {
   const BrokenRecord& c = GetParam();
   Store(PutInput("plain.txt", ToBytes("plain")));
   lod::TLOD archive;
@@ -164,8 +172,20 @@ TEST_P(BrokenRecordTest, ComesOutAsItIs) {
   const Bytes before = ReadAll(Archive());
 
   fs::create_directory(WorkFile("out"));
-  const ProcessResult result = Extract({"--into", "out", "Broken.pcx"});
-  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  const ProcessResult refused = Extract({"--into", "out", "Broken.pcx"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.standardError.rfind("baleworth-lod: Broken.pcx: The entry is damaged: its data is not a valid "
+                                        "picture record: ", 0),
+            0u)
+      << refused.standardError;
+  EXPECT_EQ(FilesIn(WorkFile("out")), std::vector<std::string>{});
+  const ProcessResult check = RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder());
+  EXPECT_NE(check.standardOutput.find("entry \"Broken.pcx\": its data is not a valid picture record: "),
+            std::string::npos)
+      << check.standardOutput;
+
+  const ProcessResult result = Extract({"--into", "out", "--damaged", "Broken.pcx"});
+  EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(FilesIn(WorkFile("out")), std::vector<std::string>{"Broken.pcx"});
   EXPECT_EQ(ReadAll(WorkFile("out/Broken.pcx")), c.record);
   EXPECT_EQ(ReadAll(Archive()), before);

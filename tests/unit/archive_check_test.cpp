@@ -50,6 +50,11 @@ Bytes WithHeaderField(Bytes file, std::size_t at, std::int32_t value) {
 
 Bytes OneRawEntry() { return ArchiveWith({{"a.txt", kData, 5, 2, 0}}, {ToBytes("hello")}, kData + 5); }
 
+// A sound record under a name that cannot become a file name.
+Bytes RawEntryNamed(const std::string& name) {
+  return ArchiveWith({{name, kData, 5, 1, 0}}, {ToBytes("hello")}, kData + 5);
+}
+
 // A table grown past the usual area: its data must begin after all Count records.
 Bytes GrownTable(std::int32_t firstOffset) {
   std::vector<RawRecord> records;
@@ -58,7 +63,8 @@ Bytes GrownTable(std::int32_t firstOffset) {
     std::snprintf(name, sizeof name, "e%05d", i);
     records.push_back({name, firstOffset + i, i == 0 ? 1 : 0, 1, 0});
   }
-  return BuildArchive(records, static_cast<std::size_t>(firstOffset) + 1);
+  // The empty records point inside the file too, where an empty record must.
+  return BuildArchive(records, static_cast<std::size_t>(firstOffset) + 10001);
 }
 
 // Each archive is built when its case runs: made at start-up, they would cost every process of
@@ -107,6 +113,17 @@ const std::vector<DamageCase> kDamage{
     {"PackedPastEnd",
      [] { return PackedEntry("a.txt", kTextSize, kPackedSize + 1, kPacked); },
      ArchiveProblem::BytesOutsideFile},
+    {"EmptyPastEnd",
+     [] { return ArchiveWith({{"a.txt", kData + 10, 0, 2, 0}}, {}, kData + 5); },
+     ArchiveProblem::BytesOutsideFile},
+    {"NameWithSlash", [] { return RawEntryNamed("../up.txt"); }, ArchiveProblem::NotPlainFileName},
+    {"NameWithBackslash", [] { return RawEntryNamed("..\\up.txt"); }, ArchiveProblem::NotPlainFileName},
+    {"NameWithColon", [] { return RawEntryNamed("c:up.txt"); }, ArchiveProblem::NotPlainFileName},
+    {"NameWithControlByte", [] { return RawEntryNamed("a\x7F.txt"); }, ArchiveProblem::NotPlainFileName},
+    {"NameDotDot", [] { return RawEntryNamed(".."); }, ArchiveProblem::NotPlainFileName},
+    {"NameEmpty", [] { return RawEntryNamed(""); }, ArchiveProblem::NotPlainFileName},
+    {"NameEndingInDot", [] { return RawEntryNamed("a.txt."); }, ArchiveProblem::NotPlainFileName},
+    {"NameEndingInSpace", [] { return RawEntryNamed(".. "); }, ArchiveProblem::NotPlainFileName},
     {"NegativeOffset",
      [] { return ArchiveWith({{"a.txt", -4, 1, 2, 0}}, {}, kData); },
      ArchiveProblem::BytesOutsideFile},
@@ -224,6 +241,7 @@ TEST_F(ArchiveCheckTest, EveryProblemIsReportedWithItsEntry) {
   const std::vector<std::pair<ArchiveProblem, std::string>> expected{
       {ArchiveProblem::TableOutOfOrder, "a.txt"},
       {ArchiveProblem::UnterminatedName, "sixteen_letters!"},
+      {ArchiveProblem::NotPlainFileName, "c\tpcx.pcx"},
       {ArchiveProblem::BytesOutsideFile, "d.txt"},
       {ArchiveProblem::BytesOverlap, "a.txt"},
       {ArchiveProblem::BytesOverlap, "c\tpcx.pcx"},

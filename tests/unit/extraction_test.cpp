@@ -102,6 +102,29 @@ TEST_F(ExtractTest, ASourceThatEndsEarlyLeavesTheRestZero) {
       << "the bytes that are there, then zeros";
 }
 
+// A few bytes of table could claim gigabytes of zeros: the fill stops at the archive's own
+// size, and such an entry is not read at all (so it is not backed up).
+TEST_F(ExtractTest, NoZerosAreMadeUpBeyondTheArchivesOwnSize) {
+  const Bytes data = ToBytes("The quick brown fox jumps over the lazy dog, again and again and again.");
+  const Bytes packed = Deflated(data);
+  OpenBuilt({{"huge.bin", 400, 0x7FFFFFFF, 1, 0},
+             {"hugepacked.txt", 400, 0x7FFFFFFF, 2, static_cast<std::int32_t>(packed.size())},
+             {"filesize.bin", 400, 400 + static_cast<std::int32_t>(packed.size()), 1, 0},
+             {"onemore.bin", 400, 401 + static_cast<std::int32_t>(packed.size()), 1, 0}},
+            packed);
+  const auto fileSize = 400 + packed.size();
+  for (const char* name : {"huge.bin", "hugepacked.txt", "onemore.bin"}) {
+    EXPECT_NE(ExtractFailure(archive.Find(name)).find("is only " + std::to_string(fileSize) + " bytes long"),
+              std::string::npos)
+        << name;
+  }
+  archive.Extract(archive.Find("filesize.bin"), "");
+  ASSERT_EQ(archive.LastData.size(), fileSize) << "zeros up to the archive's own size, as a cut file gives";
+  EXPECT_TRUE(std::equal(packed.begin(), packed.end(), archive.LastData.begin()));
+  EXPECT_TRUE(std::all_of(archive.LastData.begin() + static_cast<std::ptrdiff_t>(packed.size()), archive.LastData.end(),
+                          [](std::uint8_t b) { return b == 0; }));
+}
+
 TEST_F(ExtractTest, DamagedRecordsFailWithoutSizingAnything) {
   OpenBuilt({{"badzip.txt", 400, 20, 2, 8}, {"negative.txt", 400, -5, 2, 0}, {"before.txt", -1, 4, 2, 0}},
             Bytes(8, 0xEE));
