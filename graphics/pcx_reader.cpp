@@ -156,7 +156,11 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   const std::int32_t width = header.Width();
   const std::int32_t height = header.Height();
   if (width < 0 || height < 0) Fail(kPcxInvalidFileText);
-  if (width == 0 || height == 0) return false;
+  if (width == 0 || height == 0) {
+    // An empty window keeps its other side: a picture 0 pixels wide may still be 3 rows high.
+    bitmap.SetSize(width, height);
+    return false;
+  }
   // The reader sizes its scan line from the header, so no width the format can state is cut.
   if (header.bytesPerLine < PlaneBytesNeeded(header, width)) Fail(kPcxInvalidFileText);
   const std::int32_t lineBytes = header.bytesPerLine * header.planes;

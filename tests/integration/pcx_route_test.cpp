@@ -116,6 +116,38 @@ TEST_F(PcxRouteTest, DataPastTheLastRowChangesNothingStored) {
   }
 }
 
+// A window with Xmax = Xmin - 1 (or the same for Y) is empty, but its other side is kept.
+TEST_F(PcxRouteTest, AnEmptyWindowKeepsItsOtherSideInTheRecord) {
+  Bytes noColumns = PaletteColourFile();
+  noColumns[4] = 1;  // Xmin 1, Xmax 0
+  noColumns[8] = 0;
+  Bytes noRows = SixteenColourFile();
+  noRows[6] = 1;  // Ymin 1, Ymax 0
+  noRows[10] = 0;
+  const struct {
+    const char* input;
+    Bytes file;
+    std::int32_t type;
+    Bytes record;
+  } cases[] = {
+      // The load stops before the palette block, so the picture has no colours.
+      {"Sea.pcx", noColumns, 16, Concat({RecordHeader(0, 0, 1), Bytes(768, 0)})},
+      {"Sky.pcx", noRows, 17, RecordHeader(0, 2, 0)},
+  };
+  for (const auto& c : cases) {
+    PutInput(c.input, c.file);
+    Store(c.input);
+  }
+  const ParsedArchive archive = ReadArchive();
+  EXPECT_EQ(CheckArchive(archive), "");
+  for (const auto& c : cases) {
+    const ParsedEntry* entry = FindParsed(archive, c.input);
+    ASSERT_NE(entry, nullptr) << c.input;
+    EXPECT_EQ(entry->type, c.type) << c.input;
+    EXPECT_EQ(EntryData(archive, *entry), c.record) << c.input;
+  }
+}
+
 TEST_F(PcxRouteTest, ABrokenFileReportsTheCodecsMessageAndStoresNothing) {
   constexpr std::int32_t kData = 320092;
   Bytes before = BuildArchive({{"x.pcx", kData, 4, 16}}, kData + 4);

@@ -126,7 +126,7 @@ TEST(PcxReader, A256ColourFileShorterThanItsPaletteBlockIsAReadError) {
 }
 
 TEST(PcxReader, AWindowOfWidthZeroLoadsAnEmptyImage) {
-  graphics::PcxHeader header = Header(8, 3, 1, 1, 2);
+  graphics::PcxHeader header = Header(8, 3, 1, 3, 2);
   header.xMin = 7;
   header.xMax = 6;
   graphics::TJvPcx bitmap;
@@ -135,6 +135,7 @@ TEST(PcxReader, AWindowOfWidthZeroLoadsAnEmptyImage) {
   Load(bitmap, FileOf(header, {}));
   EXPECT_TRUE(bitmap.Empty());
   EXPECT_EQ(bitmap.Width(), 0);
+  EXPECT_EQ(bitmap.Height(), 3) << "the height is set after the width";
 }
 
 TEST(PcxReader, MonochromeIgnoresTheHeaderPalette) {
