@@ -1,6 +1,7 @@
 #include "support/undoable_append.h"
 
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "support/file_io.h"
@@ -53,7 +54,50 @@ std::int64_t LengthOf(os::Handle handle) {
   return low;
 }
 
+// The whole file, read from its start; false when a read fails.
+bool ReadWhole(os::Handle handle, std::int64_t length, std::string& content) {
+  content.assign(static_cast<std::size_t>(length), '\0');
+  std::int64_t position = 0;
+  if (!os::FileSeek(handle, 0, os::SeekOrigin::Begin, &position)) return false;
+  std::size_t got = 0;
+  while (got < content.size()) {
+    std::uint32_t done = 0;
+    if (!os::FileRead(handle, content.data() + got, static_cast<std::uint32_t>(content.size() - got), &done)) {
+      return false;
+    }
+    if (done == 0) break;
+    got += done;
+  }
+  content.resize(got);
+  return true;
+}
+
+// True when the text, without its final line break, stands in the content as whole lines.
+bool HoldsAsWholeLines(std::string_view content, std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  if (text.empty()) return false;
+  for (std::size_t at = content.find(text); at != std::string_view::npos; at = content.find(text, at + 1)) {
+    const std::size_t end = at + text.size();
+    const bool startsALine = at == 0 || content[at - 1] == '\n';
+    const bool endsALine = end == content.size() || content[end] == '\r' || content[end] == '\n';
+    if (startsALine && endsALine) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+// A list whose last line has no line break would glue the new line to it; lines it already
+// holds are not listed twice.
+void UndoableAppend::FitTextToTheLines() {
+  std::string content;
+  if (!ReadWhole(handle_, oldLength_, content)) RaiseWriteFailure(path_);
+  if (HoldsAsWholeLines(content, text_)) {
+    text_.clear();
+  } else if (!content.empty() && content.back() != '\n') {
+    text_.insert(0, "\r\n");
+  }
+}
 
 UndoableAppend::UndoableAppend(std::string path, std::string text, std::string newFileText)
     : path_(std::move(path)), text_(std::move(text)), newFileText_(std::move(newFileText)) {
@@ -63,13 +107,18 @@ UndoableAppend::UndoableAppend(std::string path, std::string text, std::string n
     if (!CreateFolderTree(PathFolder(path_))) RaiseWriteFailure(path_);
     return;
   }
-  oldLength_ = LengthOf(handle_);
-  if (oldLength_ < 0 || NewLength() > std::numeric_limits<std::int32_t>::max()) {
-    if (oldLength_ >= 0) os::SetLastErrorCode(os::kErrorFileTooLarge);
-    const std::uint32_t error = os::LastError();
+  try {
+    oldLength_ = LengthOf(handle_);
+    if (oldLength_ < 0) RaiseWriteFailure(path_);
+    FitTextToTheLines();
+    if (NewLength() > std::numeric_limits<std::int32_t>::max()) {
+      os::SetLastErrorCode(os::kErrorFileTooLarge);
+      RaiseWriteFailure(path_);
+    }
+  } catch (...) {
     os::FileClose(handle_);
-    os::SetLastErrorCode(error);
-    RaiseWriteFailure(path_);
+    handle_ = os::kInvalidHandle;
+    throw;
   }
 }
 

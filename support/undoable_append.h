@@ -16,6 +16,8 @@ class UndoableAppend {
   // kept from other writers until this object goes (a write-protected one is made writable
   // first); for one that is not, its missing folders are created. A symbolic link, a folder or
   // a file that cannot be opened raises EOSError naming the path, and nothing has changed.
+  // The file is a list of lines: a text it already holds as whole lines is not added again,
+  // and one added after a last line without a line break starts with CR LF.
   UndoableAppend(std::string path, std::string text, std::string newFileText);
   ~UndoableAppend();
   UndoableAppend(const UndoableAppend&) = delete;
@@ -35,6 +37,8 @@ class UndoableAppend {
   void Undo();
 
  private:
+  void FitTextToTheLines();
+
   std::string path_;
   std::string text_;
   std::string newFileText_;

@@ -86,9 +86,17 @@ TEST_F(ObjectRouteTest, AToolOfAnotherNameKeepsToItsOwnArchive) {
 TEST_F(ObjectRouteTest, TheObjectListIsCreatedWithItsHeaderThenAppendedTo) {
   Store(PutPackage("Tree", "Tree\t1 2\t0\r\n"));
   EXPECT_EQ(Text(ReadAll(ObjectList().string())), kHeader + "Tree\t1 2\t0\r\n");
+  // A line after one without a line break starts on a line of its own; an object imported
+  // again, its line byte for byte in the list, is not listed twice.
   Store(PutPackage("Bush", "Bush without line end"));
   Store(PutPackage("Rock", "Rock"));
-  EXPECT_EQ(Text(ReadAll(ObjectList().string())), kHeader + "Tree\t1 2\t0\r\nBush without line endRock");
+  Store(PutPackage("Tree", "Tree\t1 2\t0\r\n"));
+  Store(PutPackage("Bush", "Bush without line end"));
+  EXPECT_EQ(Text(ReadAll(ObjectList().string())), kHeader + "Tree\t1 2\t0\r\nBush without line end\r\nRock");
+  // Only a whole line counts: the end of another line is no listing of this object.
+  Store(PutPackage("Rock", "line end"));
+  EXPECT_EQ(Text(ReadAll(ObjectList().string())),
+            kHeader + "Tree\t1 2\t0\r\nBush without line end\r\nRock\r\nline end");
 }
 
 TEST_F(ObjectRouteTest, AnExistingObjectListIsAppendedToAsItIsEvenWhenWriteProtected) {
@@ -200,7 +208,7 @@ TEST_F(ObjectRouteTest, SpriteArchiveAndListFoldersAreFoundInAnyLetterCase) {
                                              "h3bitmap.lod", "work", "work/Bush.obj", "work/Tree.obj"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(Text(ReadAll((folder_.Path() / "TARNVALE" / "objects" / "Baleworth.txt").string())),
-            kHeader + "Tree lineBush line");
+            kHeader + "Tree line\r\nBush line");
 }
 
 }  // namespace object_route_test

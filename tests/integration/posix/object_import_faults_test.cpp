@@ -86,6 +86,8 @@ TEST_P(ObjectImportFaultsTest, LeavesTheEntriesAndTheListAsTheyWere) {
   EXPECT_EQ(archive.count, 3);
   const std::string header = "Object String\tPos\tRandom\r\n1\r\n";
   Bytes listAfter = listBefore.value_or(ToBytes(header));
+  // The line starts on a line of its own.
+  if (listAfter.back() != '\n') listAfter.insert(listAfter.end(), {'\r', '\n'});
   listAfter.insert(listAfter.end(), line.begin(), line.end());
   EXPECT_EQ(ListNow(), listAfter);
 }
