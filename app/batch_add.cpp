@@ -14,13 +14,14 @@ namespace {
 
 // As a drop does, each file starts from the archive as it is on disk now: an object package
 // may have moved the previous file's store to the sprite archive.
-void AddFile(const std::string& archivePath, const std::string& file, const TRunSettings& settings,
-             const lod::InUseWait& wait) {
+std::vector<std::string> AddFile(const std::string& archivePath, const std::string& file,
+                                 const TRunSettings& settings, const lod::InUseWait& wait) {
   lod::TLOD archive;
   archive.WaitWhileInUse = wait;
   OpenOrCreateArchive(archive, archivePath);
-  RouteContext context{settings, archive, file, support::PathFolder(os::FullPathName(archivePath))};
+  RouteContext context{settings, archive, file, support::PathFolder(os::FullPathName(archivePath)), {}};
   RunRoute(ChooseRoute(file), context);
+  return context.unmadeBackups;
 }
 
 }  // namespace
@@ -36,8 +37,11 @@ AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>
     settings.OverwriteBackup = choices.overwriteBackup;
     settings.InputPath = files[i];
     try {
-      AddFile(archivePath, files[i], settings, wait);
+      const std::vector<std::string> unmadeBackups = AddFile(archivePath, files[i], settings, wait);
       ++count.stored;
+      if (report.notice) {
+        for (const std::string& text : unmadeBackups) report.notice(files[i], text);
+      }
     } catch (...) {
       report.failure(files[i], DescribeFailure(std::current_exception()));
       ++count.failed;

@@ -16,6 +16,8 @@ struct AddCount {
 
 struct AddReporters {
   std::function<void(const std::string& file, const std::string& why)> failure;
+  // Something the user must know about a file that was stored, such as a backup not made.
+  std::function<void(const std::string& file, const std::string& what)> notice;
   // Before each file: how many are done, of how many, and the file's path.
   std::function<void(std::size_t done, std::size_t total, const std::string& file)> progress;
 };

@@ -153,6 +153,7 @@ int Add(const NamesAndSwitches& arguments, const lod::InUseWait& wait) {
     if (terminal) ShowProgressLine("");
     ReportEntryFailure(file, why);
   };
+  report.notice = report.failure;
   if (terminal) report.progress = ShowProgress;
   const app::AddCount count = app::AddFiles(arguments.archive, arguments.names, arguments.backup, wait, report);
   if (terminal) ShowProgressLine("");

@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "app/failure_report.h"
 #include "app/object_route.h"
 #include "app/picture_route.h"
 #include "support/ascii.h"
@@ -33,7 +34,17 @@ void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path) {
 }
 
 void BackUpBeforeStore(RouteContext& context, const std::string& entryName) {
-  if (!context.settings.NoBackup) context.archive.BackupEntry(entryName, context.settings.OverwriteBackup);
+  if (context.settings.NoBackup) return;
+  try {
+    context.archive.BackupEntryOrFail(entryName, context.settings.OverwriteBackup);
+  } catch (...) {
+    // Modding goes on without the backup, but the user must not believe one was made.
+    context.unmadeBackups.push_back(UnmadeBackupText(entryName, FailureMessage(std::current_exception())));
+  }
+}
+
+std::string UnmadeBackupText(const std::string& entryName, const std::string& why) {
+  return "\"" + entryName + "\" was stored, but its old content could not be backed up: " + why;
 }
 
 void StoreRawFile(RouteContext& context) {

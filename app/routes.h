@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "lod/lod.h"
@@ -20,6 +21,9 @@ struct RouteContext {
   // Where the sprite archive and the object list file are looked for: the tool's own folder
   // for a drop, the archive's folder for the companion tool. Ends with a delimiter.
   std::string toolFolder;
+  // Entries whose old content could not be backed up before the store went ahead, each with
+  // the reason, for the run to report once the store is done.
+  std::vector<std::string> unmadeBackups;
 };
 
 void RunRoute(Route route, RouteContext& context);
@@ -29,7 +33,11 @@ void RunRoute(Route route, RouteContext& context);
 void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path);
 
 // Saves the entry about to be replaced into the backup folder, unless the user said not to.
+// A backup that cannot be made does not stop the store; it is noted in the context.
 void BackUpBeforeStore(RouteContext& context, const std::string& entryName);
+
+// What the user is told after a store about an entry whose old content was not backed up.
+std::string UnmadeBackupText(const std::string& entryName, const std::string& why);
 
 // Any file, unchanged, under its own file name.
 void StoreRawFile(RouteContext& context);

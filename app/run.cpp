@@ -27,8 +27,9 @@ void Run(const std::vector<std::string>& arguments, TRunSettings& settings) {
   }
   lod::TLOD archive;
   OpenOrCreateArchive(archive, ArchivePathFor(os::ExecutablePath()));
-  RouteContext context{settings, archive, WithoutAtPrefix(settings.InputPath), support::AppPath()};
+  RouteContext context{settings, archive, WithoutAtPrefix(settings.InputPath), support::AppPath(), {}};
   RunRoute(ChooseRoute(context.inputPath), context);
+  for (const std::string& text : context.unmadeBackups) ShowError(settings, text);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "lod/entry_file_name.h"
 #include "lod/lod.h"
 #include "lod/lod_exception.h"
@@ -31,18 +33,29 @@ void WriteBackupFile(const std::string& path, const TByteDynArray& bytes, Backup
   }
 }
 
-void WritePictureAsBmp(const TByteDynArray& record, const std::string& path, BackupWrite mode) {
-  WriteBackupFile(path, BmpFileOfRecord(record), mode);
+void WriteRawBackup(const std::string& path, const TByteDynArray& bytes, bool overwrite) {
+  if (!overwrite && support::IsExistingFile(path)) return;
+  WriteBackupFile(path, bytes, overwrite ? BackupWrite::Replace : BackupWrite::KeepExisting);
 }
 
 bool IsPictureEntryName(const std::string& name) { return support::SameTextAscii(support::PathExt(name), ".pcx"); }
+
+// Nothing for a ".pcx" entry that is no picture record, such as a PCX file another tool
+// stored as it is.
+std::optional<TByteDynArray> BmpFileOfPicture(const TByteDynArray& record) {
+  try {
+    return BmpFileOfRecord(record);
+  } catch (const rtl::Exception&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace
 
 std::string BackupFolder(const std::string& archiveFileName) { return archiveFileName + " Backup\\"; }
 
 void TLOD::SavePictureAsBmp(const std::string& fileName) {
-  WritePictureAsBmp(LastData, fileName, BackupWrite::ReplaceEvenReadOnly);
+  WriteBackupFile(fileName, BmpFileOfRecord(LastData), BackupWrite::ReplaceEvenReadOnly);
 }
 
 void TLOD::BackupEntry(const std::string& name, bool overwrite) {
@@ -63,17 +76,23 @@ void TLOD::BackupEntryOrFail(const std::string& name, bool overwrite) {
   if (const auto why = WhyNotPlainFileName(name)) {
     rtl::Raise<ELodException>("The entry's name is not a plain file name (" + *why + "); no backup was made");
   }
+  const std::string rawPath = BackupFolder(FileName) + name;
   if (IsPictureEntryName(name)) {
     const std::string path = BackupFolder(FileName) + support::ReplacePathExt(name, ".bmp");
     if (!overwrite && support::IsExistingFile(path)) return;
     Extract(index, "");
-    WritePictureAsBmp(LastData, path, overwrite ? BackupWrite::ReplaceEvenReadOnly : BackupWrite::KeepExisting);
-  } else {
-    const std::string path = BackupFolder(FileName) + name;
-    if (!overwrite && support::IsExistingFile(path)) return;
-    Extract(index, "");
-    WriteBackupFile(path, LastData, overwrite ? BackupWrite::Replace : BackupWrite::KeepExisting);
+    if (const std::optional<TByteDynArray> bmp = BmpFileOfPicture(LastData)) {
+      WriteBackupFile(path, *bmp, overwrite ? BackupWrite::ReplaceEvenReadOnly : BackupWrite::KeepExisting);
+    } else {
+      // Not a picture: kept as its bytes under its own name, as any other entry is, rather
+      // than lost when it is replaced.
+      WriteRawBackup(rawPath, LastData, overwrite);
+    }
+    return;
   }
+  if (!overwrite && support::IsExistingFile(rawPath)) return;
+  Extract(index, "");
+  WriteRawBackup(rawPath, LastData, overwrite);
 }
 
 }  // namespace lod

@@ -105,6 +105,17 @@ TEST_F(AddCommandTest, CreatesAMissingArchiveAndTakesTheBackupSwitches) {
   EXPECT_EQ(ReadAll(archive + " Backup/a.txt"), ToBytes("second a, which replaces the first"));
   EXPECT_EQ(add({"more/a.txt", "--overwrite-backup"}).exitCode, 0);
   EXPECT_EQ(ReadAll(archive + " Backup/a.txt"), ToBytes("first a"));
+
+  // A backup that cannot be made is said, and the file still counts as stored.
+  fs::remove_all(archive + " Backup");
+  WriteAll(archive + " Backup", ToBytes("a file where the folder belongs"));
+  const ProcessResult unbacked = add({"a.txt"});
+  EXPECT_EQ(unbacked.exitCode, 0);
+  EXPECT_EQ(unbacked.standardOutput, "1 file stored, 0 failed\n");
+  EXPECT_EQ(unbacked.standardError.rfind(
+                "baleworth-lod: a.txt: \"a.txt\" was stored, but its old content could not be backed up: ", 0),
+            0u)
+      << unbacked.standardError;
 }
 
 }  // namespace add_command_test

@@ -136,14 +136,18 @@ TEST_F(BackupTest, AWriteProtectedPictureBackupIsReplacedWhenOverwriteIsGiven) {
   EXPECT_EQ(BackupFiles(), std::vector<std::string>{"view.bmp"});
 }
 
-TEST_F(BackupTest, APictureNameHoldingNoPictureRecordGivesNoBackup) {
+// Such as a PCX file that another tool stored as it is: kept as its bytes, not lost.
+TEST_F(BackupTest, APictureNameHoldingNoPictureRecordIsBackedUpAsItIs) {
   Bytes halfARecord = EightBitRecord(4, 4);
   halfARecord.resize(halfARecord.size() / 2);
   archive.Store(ToBytes("this is not a picture record"), "text.pcx");
   archive.StoreTyped(halfARecord, "half.pcx", 16);
-  EXPECT_NO_THROW(archive.BackupEntry("text.pcx", true));
-  EXPECT_NO_THROW(archive.BackupEntry("half.pcx", true));
-  EXPECT_FALSE(fs::exists(BackupFolder()));
+  archive.BackupEntryOrFail("text.pcx", true);
+  archive.BackupEntryOrFail("half.pcx", false);
+  EXPECT_EQ(ReadAll((BackupFolder() / "text.pcx").string()), ToBytes("this is not a picture record"));
+  EXPECT_EQ(ReadAll((BackupFolder() / "half.pcx").string()), halfARecord);
+  EXPECT_FALSE(fs::exists(BackupFolder() / "text.bmp"));
+  EXPECT_FALSE(fs::exists(BackupFolder() / "half.bmp"));
 }
 
 // The failure a backup meets names the file or folder it was about, for the callers that report it.

@@ -93,9 +93,9 @@ TEST_F(OutputLinksTest, WithoutOverwritingALinkIsNeverReplacedAndADanglingOneIsN
   EXPECT_EQ(FindParsed(ReadArchive(), "notes.txt"), nullptr);
   EXPECT_NE(FindParsed(ReadArchive(), "more.txt"), nullptr);
 
-  // The drop goes ahead as it always does when a backup cannot be made.
+  // The drop goes ahead as it always does when a backup cannot be made, and says so.
   PutInput("more.txt", ToBytes("newer"));
-  EXPECT_EQ(Run({"/Silent", "more.txt"}).standardError, "");
+  EXPECT_EQ(Run({"/Silent", "more.txt"}).standardError.rfind("\"more.txt\" was stored, but its old content", 0), 0u);
 
   ExpectUntouched(target);
   EXPECT_TRUE(fs::is_symlink(BackupFolder() / "notes.txt"));
