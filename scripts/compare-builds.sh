@@ -126,8 +126,43 @@ open("Castle.obj", "wb").write(out + struct.pack("<i", len(members[2][1])))
 PACKAGE
 step "an object package" changes /Silent Castle.obj
 step "the same package again: same bytes, its entries backed up" keeps /Silent Castle.obj
-if ! cmp -s "$work/linux/Tarnvale/Objects/Baleworth.txt" "$work/windows/Tarnvale/Objects/Baleworth.txt"; then
+# A package whose line has no line break, then another: the next line starts on its own.
+python3 - <<'PACKAGES'
+import struct, zlib
+for name, line in ((b"Keep", b"Keep\t0\t1"), (b"Tower", b"Tower\t1\t0\r\n")):
+    members = [(b".def", b"DEF\0" + name * 50), (b".msk", bytes(6) + b"\xff" * 30), (b".txt", line)]
+    out = b"\0".join(name + extension + zlib.compress(data, 6) for extension, data in members)
+    out += struct.pack("<i", len(members[0][1])) + name + b".def" + struct.pack("<i", len(members[1][1])) + name + b".msk"
+    open(name.decode() + ".obj", "wb").write(out + struct.pack("<i", len(members[2][1])))
+PACKAGES
+step "a package whose line has no line break" changes /Silent Keep.obj
+step "a package after it" changes /Silent Tower.obj
+list=$work/linux/Tarnvale/Objects/Baleworth.txt
+if ! cmp -s "$list" "$work/windows/Tarnvale/Objects/Baleworth.txt"; then
   echo "FAIL the object list files differ"
+  failed=$((failed + 1))
+elif [ "$(grep -c Castle "$list")" != 1 ] || ! grep -q "$(printf 'Keep\t0\t1\r')" "$list"; then
+  echo "FAIL the object list lists an object twice or glues two lines: $(od -c "$list" | tail -5)"
+  failed=$((failed + 1))
+else
+  echo "ok   the object list: each object once, each line on its own"
+  passed=$((passed + 1))
+fi
+
+# A ".pcx" entry that another tool stored as a plain PCX file, not as a picture record: a
+# picture dropped over it backs it up as its bytes.
+python3 - "$fixtures/pcx/netpbm_16colour.pcx" "$work/linux/h3bitmap.lod" "$work/windows/h3bitmap.lod" <<'RAWPCX'
+import struct, sys
+content = open(sys.argv[1], "rb").read()
+table = struct.pack("<16siiii", b"Raw.pcx", 92 + 32, len(content), 0, 0)
+for path in sys.argv[2:]:
+    with open(path, "wb") as f:
+        f.write(b"LOD\0" + struct.pack("<ii", 200, 1) + bytes(80) + table + content)
+RAWPCX
+cp "$fixtures/bmp/netpbm_8bit.bmp" Raw.bmp
+step "a picture over a raw PCX entry, which is backed up as it is" changes /Silent Raw.bmp
+if ! cmp -s "$fixtures/pcx/netpbm_16colour.pcx" "$work/linux/h3bitmap.lod Backup/Raw.pcx"; then
+  echo "FAIL the raw PCX entry was not backed up as it was"
   failed=$((failed + 1))
 fi
 
