@@ -209,7 +209,9 @@ void CheckEntries(rtl::TStream& file, std::int64_t fileSize, const std::vector<T
 
 std::vector<ArchiveFinding> CheckArchive(const std::string& archivePath) {
   Findings findings;
-  rtl::TFileStream file(archivePath, rtl::fmOpenRead | rtl::fmShareDenyNone);
+  // Writers are kept out, so that the whole diagnosis is of one state of the archive. A
+  // journal left behind is reported, not undone: check changes nothing.
+  rtl::TFileStream file(archivePath, rtl::fmOpenRead | rtl::fmShareDenyWrite);
   if (HasJournal(archivePath)) {
     ReportArchive(findings, ArchiveProblem::JournalLeft,
                   "the journal " + Quoted(JournalPath(archivePath)) +
