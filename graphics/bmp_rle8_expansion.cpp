@@ -29,7 +29,7 @@ void ExpandBmpRle8(rtl::TMemoryStream& headerBlock, rtl::TStream& source) {
   if (header.bfSize < header.bfOffBits) rtl::RaiseInvalidBitmap();
   const std::int32_t fileSize = ConvertedBmpFileSize(header.bfOffBits, layout);
   const std::int64_t dataSize = std::min<std::int64_t>(header.bfSize - header.bfOffBits, BytesLeft(source));
-  if (!rtl::IsPlausibleImageSize(layout.imageSize, dataSize)) rtl::RaiseInvalidBitmap();
+  if (!rtl::IsPlausibleRleImageSize(layout.imageSize, dataSize)) rtl::RaiseInvalidBitmap();
 
   const std::span<std::uint8_t> pixels = GrowIntoConvertedFile(headerBlock, header.bfOffBits, fileSize, source);
   const std::vector<std::uint8_t> compressed = ReadCompressedData(source, header.bfSize - header.bfOffBits);

@@ -24,6 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int64_t kMaxImageSize = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kDiscardChunk = 64 * 1024;
+constexpr std::int64_t kMostMissingBeyondTheData = 64 * 1024;
 
 // The stream from its position on, read front to back. It knows how many bytes are left, so
 // that a request for more fails before anything is read or allocated.
@@ -186,10 +187,10 @@ void LoadRows(SequentialInput& input, const TBmpFile& bmp, const TBitFields& mas
   CheckBitmapFits(layout, target.format);
   // The rows take what the width and height say, whatever the image size field holds: writers
   // often leave it 0 or wrong. Data cut short leaves the rows it does not reach as the picture
-  // was made, zero, but only as far as its bytes make the picture plausible.
-  if (layout.imageSize > input.Remaining() && !IsPlausibleImageSize(layout.imageSize, input.Remaining())) {
-    RaiseReadError();
-  }
+  // was made, zero; but no more missing bytes than there are bytes (and a little), so that a
+  // header on a few bytes cannot make a large picture of nothing.
+  const std::int64_t missing = layout.imageSize - input.Remaining();
+  if (missing > input.Remaining() + kMostMissingBeyondTheData) RaiseReadError();
 
   Reshape(bitmap, target.format, MakePalette(std::move(colours), layout.bitCount), layout);
   Bytes row(static_cast<std::size_t>(layout.rowSize));
@@ -212,7 +213,7 @@ void LoadRunLength(SequentialInput& input, const TBmpFile& bmp, std::vector<os::
   // Without a size of its own the data runs to the end of the stream.
   std::int64_t dataSize = bmp.info.sizeImage != 0 ? bmp.info.sizeImage : input.Remaining();
   dataSize = std::min({dataSize, input.Remaining(), kMaxImageSize});
-  if (!IsPlausibleImageSize(layout.imageSize, dataSize)) RaiseInvalidBitmap();
+  if (!IsPlausibleRleImageSize(layout.imageSize, dataSize)) RaiseInvalidBitmap();
 
   const Bytes data = input.Take(dataSize);
   Bytes area(static_cast<std::size_t>(layout.imageSize));

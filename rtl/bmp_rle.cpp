@@ -98,7 +98,7 @@ void ExpandBmpRle(std::span<const std::uint8_t> data, int bitsPerPixel, std::int
   }
 }
 
-bool IsPlausibleImageSize(std::int64_t imageSize, std::int64_t dataSize) {
+bool IsPlausibleRleImageSize(std::int64_t imageSize, std::int64_t dataSize) {
   constexpr std::int64_t kAlwaysAllowed = 16 * 1024 * 1024;
   constexpr std::int64_t kMostExpansion = 1024;
   return imageSize <= std::max(kAlwaysAllowed, std::max<std::int64_t>(dataSize, 0) * kMostExpansion);

@@ -18,11 +18,10 @@ namespace rtl {
 void ExpandBmpRle(std::span<const std::uint8_t> data, int bitsPerPixel, std::int64_t rowSize, bool topDown,
                   std::span<std::uint8_t> area);
 
-// Pixel data can back an image larger than itself: run-length data describes a whole image in
-// two bytes, and a file cut short leaves its last rows to the bitmap's zero. An image of up to
-// 16 MiB is taken whatever its data, a larger one only up to 1024 times its data: far beyond
-// what encoders produce or truncation leaves, but a huge header on a few bytes is refused
-// before the image is allocated.
-bool IsPlausibleImageSize(std::int64_t imageSize, std::int64_t dataSize);
+// Run-length data can describe a whole image in two bytes, so its size says little about the
+// image's. An image of up to 16 MiB is taken whatever its data, a larger one only up to 1024
+// times its data: far beyond what encoders produce, but a huge header on a few bytes is
+// refused before the image is allocated.
+bool IsPlausibleRleImageSize(std::int64_t imageSize, std::int64_t dataSize);
 
 }  // namespace rtl

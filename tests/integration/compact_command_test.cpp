@@ -95,7 +95,9 @@ TEST_F(CompactCommandTest, AnArchiveInUseOrDamagedIsLeftAlone) {
   const Bytes before = ReadAll(Archive());
   {
     rtl::TFileStream game(Archive(), rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    const ProcessResult result = Compact();
+    // Without waiting for the game to let go.
+    const ProcessResult result =
+        RunProcess(BuiltExecutable("baleworth-lod"), {"compact", Archive(), "--wait", "0"}, WorkFolder());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.standardError.find("baleworth-lod: "), std::string::npos);
     EXPECT_EQ(ReadAll(Archive()), before);

@@ -436,6 +436,8 @@ std::vector<FailureCase> FailureCases() {
       // 16-bit 4-4-4 pixels that fit, but not once widened to 24 bits.
       {"WidenedImagePast2GiB", Changed([](BmpLayout& s) { s.width = 30000, s.height = 30000, s.bitCount = 16, s.compression = 3, s.masks = {0xF00, 0xF0, 0xF}; }), Failure::Invalid},
       {"RunLengthImageFarBeyondItsData", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8, s.compression = 1, s.pixels = {0, 1}; }), Failure::Invalid},
+      // A file cut short loads, but not when far more is missing than is there.
+      {"MostOfThePixelsMissing", Changed([](BmpLayout& s) { s.width = 400, s.height = 400, s.bitCount = 8, s.pixels = Bytes(1000, 1); }), Failure::ReadError},
       {"HugeImageOnATinyStream", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8; }), Failure::ReadError},
       {"MasksMissing", Truncated(Changed([](BmpLayout& s) { s.bitCount = 16, s.compression = 3, s.masks = {0xF800, 0x7E0, 0x1F}, s.pixels.clear(); }), 4), Failure::ReadError},
       {"ColourTableMissing", Truncated(Changed([](BmpLayout& s) { s.bitCount = 8, s.clrUsed = 4, s.colours = kThreeColours, s.pixels.clear(); }), 1), Failure::ReadError},
