@@ -168,7 +168,8 @@ TEST_F(ArchiveHoldTest, DropsAndRemovalsBackUpExactlyWhatTheyReplaceWhileCompact
   for (int r = 0; r < kRounds; ++r) {
     std::vector<std::string> add = {"add", Archive()};
     for (int i = 0; i < kRemoved; ++i) add.push_back(PutInput(name(r, i), version(r, i, 1)));
-    ASSERT_EQ(Lod(add).exitCode, 0);
+    const ProcessResult added = Lod(add);
+    ASSERT_EQ(added.exitCode, 0) << added.standardError;
     PutInput(name(r, 0), version(r, 0, 2));
     // Moved to the end, so that its old place is space for the compacts to take.
     PutInput("filler.bin", RandomBytes(5000 + 1000 * static_cast<std::size_t>(r), 77 + r));

@@ -7,6 +7,7 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include "file_bytes.h"
 #include "process.h"
 
 #include <stdexcept>
@@ -130,6 +131,7 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
     PROCESS_INFORMATION started{};
     // Wine under load now and then fails a launch with ERROR_INTERNAL_ERROR before the child
     // runs a single instruction; the tool was never started, so starting it again is the same test.
+    const std::lock_guard<std::mutex> noTestFileOpen(OpenTestFileLock());
     for (int attempt = 1;; ++attempt) {
       if (CreateProcessA(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                          workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started)) {
