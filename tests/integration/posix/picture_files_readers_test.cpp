@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "independent_decoders.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 #include "picture_bytes.h"
 #include "../tool_fixture.h"
 
