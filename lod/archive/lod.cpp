@@ -192,14 +192,6 @@ void TLOD::Extract(std::int32_t index, const std::string& fileName) {
   if (!fileName.empty()) support::ReplaceFileBytes(fileName, LastData);
 }
 
-void TLOD::BackupEntry(const std::string& name, bool overwrite) {
-  try {
-    BackupEntryOrFail(name, overwrite);
-  } catch (...) {
-    // A backup that cannot be made must not stop the store that follows.
-  }
-}
-
 void TLOD::BackupEntryOrFail(const std::string& name, bool overwrite) {
   // The entry is read through the hold of the action that replaces or removes it, so that the
   // backup holds exactly what that action replaces.

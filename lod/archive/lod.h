@@ -70,11 +70,9 @@ class TLOD {
   // is in memory.
   void Extract(std::int32_t index, const std::string& fileName);
   // Saves the entry of that name, if there is one, into the backup folder beside the archive:
-  // a picture entry as a BMP file, any other as its bytes, read through the action's hold. Never
-  // fails; a backup that cannot be made is not made.
-  void BackupEntry(const std::string& name, bool overwrite);
-  // As BackupEntry, but a backup that cannot be made raises; one kept from before counts as
-  // made. For callers about to drop the entry's only other copy.
+  // a picture entry as a BMP file, any other as its bytes, read through the action's hold. A
+  // backup that cannot be made raises, so that the caller can say so; one kept from before
+  // counts as made.
   void BackupEntryOrFail(const std::string& name, bool overwrite);
   // Takes the entries of these names (ASCII case ignored) out of the table, in one
   // all-or-nothing write. Their bytes stay in the file as unused space. Returns how many

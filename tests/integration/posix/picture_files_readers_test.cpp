@@ -50,7 +50,7 @@ TEST_P(PictureFilesReadersTest, BackupAndExtractedFileShowTheRecordsPixels) {
   archive.FileName = Archive();
   archive.Open();
   archive.StoreTyped(GetParam().record, "view.pcx", GetParam().type);
-  archive.BackupEntry("view.pcx", false);
+  archive.BackupEntryOrFail("view.pcx", false);
   ExpectRecordPixels(Archive() + " Backup/view.bmp");
 
   const ProcessResult result =
