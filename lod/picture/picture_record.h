@@ -31,6 +31,8 @@ TPictureRecord BitmapToRecord(rtl::TBitmap& bitmap);
 // A new bitmap for the caller; nothing is left behind when the record is refused.
 std::unique_ptr<rtl::TBitmap> RecordToBitmap(const support::TByteDynArray& record);
 // Fills the caller's bitmap and returns it; on a failure it stays in whatever state it reached.
+// Only tests call it today; it stays because a conversion that makes a bitmap also fills one
+// the caller gives, as the BMP reader does.
 rtl::TBitmap& RecordToBitmap(const support::TByteDynArray& record, rtl::TBitmap& target);
 
 }  // namespace lod
