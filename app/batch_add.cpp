@@ -5,7 +5,7 @@
 #include "app/failure_report.h"
 #include "app/routes.h"
 #include "app/settings.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 #include "support/path.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "lod/archive_hold.h"
+#include "lod/archive/archive_hold.h"
 
 namespace app {
 

@@ -3,10 +3,11 @@
 #include <exception>
 
 #include "app/failure_report.h"
-#include "lod/archive_hold.h"
-#include "lod/entry_file_name.h"
-#include "lod/picture_bmp.h"
-#include "lod/record_soundness.h"
+#include "lod/archive/archive_hold.h"
+#include "lod/archive/data_range.h"
+#include "lod/archive/entry_file_name.h"
+#include "lod/picture/picture_bmp.h"
+#include "lod/diagnosis/record_soundness.h"
 #include "rtl/exception.h"
 #include "rtl/stream.h"
 #include "support/path.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 
 namespace app {
 

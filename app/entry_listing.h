@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 
 namespace app {
 

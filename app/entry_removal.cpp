@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "app/failure_report.h"
-#include "lod/entry_file_name.h"
-#include "lod/table_check.h"
+#include "lod/archive/entry_file_name.h"
+#include "lod/archive/table_check.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 
 namespace app {
 

@@ -12,10 +12,10 @@
 #include "app/failure_report.h"
 #include "app/printable_name.h"
 #include "graphics/jv_pcx.h"
-#include "lod/archive_check.h"
-#include "lod/archive_hold.h"
-#include "lod/compaction.h"
-#include "lod/lod.h"
+#include "lod/diagnosis/archive_check.h"
+#include "lod/archive/archive_hold.h"
+#include "lod/archive/compaction.h"
+#include "lod/archive/lod.h"
 #include "os/os.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lod/object_package.h"
+#include "lod/object/object_package.h"
 #include "os/os.h"
 #include "rtl/exception.h"
 #include "support/ascii.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/routes.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include "app/failure_report.h"
 #include "app/messages.h"
 #include "app/routes.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 #include "os/os.h"
 #include "support/app_path.h"
 #include "support/file_io.h"

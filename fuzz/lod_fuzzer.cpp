@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "lod/journal.h"
-#include "lod/lod.h"
+#include "lod/archive/journal.h"
+#include "lod/archive/lod.h"
 #include "rtl/exception.h"
 
 namespace {

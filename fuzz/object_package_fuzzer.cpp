@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "lod/object_package.h"
+#include "lod/object/object_package.h"
 #include "rtl/exception.h"
 
 namespace {

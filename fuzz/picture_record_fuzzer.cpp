@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "bitmap_probe.h"
-#include "lod/picture_record.h"
+#include "lod/picture/picture_record.h"
 #include "rtl/exception.h"
 
 namespace {

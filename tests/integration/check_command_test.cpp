@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "archive_builder.h"
-#include "lod/journal.h"
+#include "lod/archive/journal.h"
 #include "tool_fixture.h"
 
 namespace check_command_test {

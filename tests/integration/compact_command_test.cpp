@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "archive_builder.h"
-#include "lod/journal.h"
+#include "lod/archive/journal.h"
 #include "rtl/file_stream.h"
 #include "tool_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "archive_builder.h"
 #include "bmp_reading.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 #include "picture_bytes.h"
 #include "tool_fixture.h"
 

@@ -5,8 +5,9 @@
 
 #include "bmp_reading.h"
 #include "file_bytes.h"
-#include "lod/lod.h"
-#include "lod/lod_exception.h"
+#include "lod/archive/backup.h"
+#include "lod/archive/lod.h"
+#include "lod/archive/lod_exception.h"
 #include "os/os.h"
 #include "picture_bytes.h"
 #include "support/os_error.h"
@@ -42,19 +43,31 @@ class BackupTest : public ::testing::Test {
   lod::TLOD archive;
 };
 
+// The failure a backup meets names the file or folder it was about, for the callers that report it.
+template <class Failure>
+Failure FailureOfBackup(lod::TLOD& archive, const std::string& name, bool overwrite) {
+  try {
+    archive.BackupEntryOrFail(name, overwrite);
+  } catch (const Failure& e) {
+    return e;
+  } catch (...) {
+  }
+  throw std::logic_error("the backup did not fail as expected");
+}
+
 TEST(BackupFolder, IsTheArchivesFullPathFollowedByBackup) {
   EXPECT_EQ(lod::BackupFolder("C:\\a\\b.lod"), "C:\\a\\b.lod Backup\\");
 }
 
 TEST_F(BackupTest, TheFirstBackupOfAnEntryStaysUnlessOverwriteIsGiven) {
   archive.Store(ToBytes("first"), "a.txt");
-  archive.BackupEntry("A.TXT", false);
+  archive.BackupEntryOrFail("A.TXT", false);
   EXPECT_EQ(ReadAll(Backup("A.TXT")), ToBytes("first")) << "the backup is named as asked, the folder made";
 
   archive.Store(ToBytes("second"), "a.txt");
-  archive.BackupEntry("A.TXT", false);
+  archive.BackupEntryOrFail("A.TXT", false);
   EXPECT_EQ(ReadAll(Backup("A.TXT")), ToBytes("first"));
-  archive.BackupEntry("A.TXT", true);
+  archive.BackupEntryOrFail("A.TXT", true);
   EXPECT_EQ(ReadAll(Backup("A.TXT")), ToBytes("second"));
   EXPECT_EQ(BackupFiles(), std::vector<std::string>{"A.TXT"});
 }
@@ -65,7 +78,7 @@ TEST_F(BackupTest, RawEntriesAreBackedUpAsTheirBytes) {
   archive.Store(packed, "packed.txt");
   archive.Store(noise, "noise");
   archive.Store({}, "empty.txt");
-  for (const char* name : {"packed.txt", "noise", "empty.txt"}) archive.BackupEntry(name, false);
+  for (const char* name : {"packed.txt", "noise", "empty.txt"}) archive.BackupEntryOrFail(name, false);
   EXPECT_EQ(ReadAll(Backup("packed.txt")), packed);
   EXPECT_EQ(ReadAll(Backup("noise")), noise);
   EXPECT_TRUE(ReadAll(Backup("empty.txt")).empty());
@@ -74,17 +87,17 @@ TEST_F(BackupTest, RawEntriesAreBackedUpAsTheirBytes) {
 
 TEST_F(BackupTest, NamesNotInTheArchiveWriteNothingAndMakeNoFolder) {
   archive.Store(ToBytes("x"), "x.txt");
-  archive.BackupEntry("y.txt", true);
-  archive.BackupEntry("a-name-far-too-long.txt", true);
+  archive.BackupEntryOrFail("y.txt", true);
+  archive.BackupEntryOrFail("a-name-far-too-long.txt", true);
   EXPECT_FALSE(fs::exists(BackupFolder()));
 }
 
-TEST_F(BackupTest, AWriteProtectedRawBackupIsKeptWithoutAWord) {
+TEST_F(BackupTest, AWriteProtectedRawBackupIsKeptAndTheOverwriteFails) {
   archive.Store(ToBytes("old"), "a.txt");
-  archive.BackupEntry("a.txt", false);
+  archive.BackupEntryOrFail("a.txt", false);
   WriteProtect(Backup("a.txt"));
   archive.Store(ToBytes("new"), "a.txt");
-  EXPECT_NO_THROW(archive.BackupEntry("a.txt", true));
+  EXPECT_EQ(FailureOfBackup<support::EOSError>(archive, "a.txt", true).Path, lod::BackupFolder(archive.FileName) + "a.txt");
   EXPECT_EQ(ReadAll(Backup("a.txt")), ToBytes("old"));
   EXPECT_TRUE(IsWriteProtected(Backup("a.txt")));
   EXPECT_EQ(BackupFiles(), std::vector<std::string>{"a.txt"});
@@ -102,7 +115,7 @@ class PictureBackupTest : public BackupTest, public ::testing::WithParamInterfac
 TEST_P(PictureBackupTest, IsABmpFileOfTheRecordsPixelsAndPalette) {
   const PictureCase& c = GetParam();
   archive.StoreTyped(c.record, "VIEW.PCX", c.type);
-  archive.BackupEntry("VIEW.PCX", false);
+  archive.BackupEntryOrFail("VIEW.PCX", false);
 
   const BmpPicture bmp = ReadBmp(ReadAll(Backup("VIEW.bmp")));
   EXPECT_EQ(bmp.bitsPerPixel, c.bitsPerPixel);
@@ -128,9 +141,9 @@ TEST_F(BackupTest, AWriteProtectedPictureBackupIsReplacedWhenOverwriteIsGiven) {
   WriteAll(Backup("view.bmp"), ToBytes("an older backup"));
   WriteProtect(Backup("view.bmp"));
 
-  archive.BackupEntry("view.pcx", false);
+  archive.BackupEntryOrFail("view.pcx", false);
   EXPECT_EQ(ReadAll(Backup("view.bmp")), ToBytes("an older backup"));
-  archive.BackupEntry("view.pcx", true);
+  archive.BackupEntryOrFail("view.pcx", true);
   EXPECT_EQ(ReadBmp(ReadAll(Backup("view.bmp"))).width, 3);
   EXPECT_FALSE(IsWriteProtected(Backup("view.bmp")));
   EXPECT_EQ(BackupFiles(), std::vector<std::string>{"view.bmp"});
@@ -150,18 +163,6 @@ TEST_F(BackupTest, APictureNameHoldingNoPictureRecordIsBackedUpAsItIs) {
   EXPECT_FALSE(fs::exists(BackupFolder() / "half.bmp"));
 }
 
-// The failure a backup meets names the file or folder it was about, for the callers that report it.
-template <class Failure>
-Failure FailureOfBackup(lod::TLOD& archive, const std::string& name, bool overwrite) {
-  try {
-    archive.BackupEntryOrFail(name, overwrite);
-  } catch (const Failure& e) {
-    return e;
-  } catch (...) {
-  }
-  throw std::logic_error("the backup did not fail as expected");
-}
-
 // A folder in a backup's place holds no backup: counting it as the first one would let remove
 // drop the entry's only copy.
 TEST_F(BackupTest, AFolderInTheBackupsPlaceIsNoBackupAndTheFailureNamesIt) {
@@ -175,8 +176,6 @@ TEST_F(BackupTest, AFolderInTheBackupsPlaceIsNoBackupAndTheFailureNamesIt) {
     const std::string kept = FailureOfBackup<lod::ELodException>(archive, name, false).Message();
     EXPECT_NE(kept.find("\"" + path + "\""), std::string::npos) << kept;
     EXPECT_EQ(FailureOfBackup<support::EOSError>(archive, name, true).Path, path);
-    EXPECT_NO_THROW(archive.BackupEntry(name, false));
-    EXPECT_NO_THROW(archive.BackupEntry(name, true));
   }
   EXPECT_TRUE(fs::is_empty(Backup("a.txt")));
   EXPECT_TRUE(fs::is_empty(Backup("view.bmp")));

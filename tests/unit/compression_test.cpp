@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "file_bytes.h"
-#include "lod/compression.h"
+#include "lod/archive/compression.h"
 #include "rtl/memory_stream.h"
 #include "rtl/page_buffer.h"
 #include "rtl/zlib_stream.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lod/entry_name.h"
+#include "lod/archive/entry_name.h"
 
 namespace entry_name_test {
 

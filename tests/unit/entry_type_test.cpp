@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lod/entry_type.h"
+#include "lod/archive/entry_type.h"
 
 namespace entry_type_test {
 

@@ -4,7 +4,7 @@
 
 #include "archive_builder.h"
 #include "file_bytes.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 #include "rtl/exception.h"
 #include "temp_folder.h"
 #include "zlib.h"

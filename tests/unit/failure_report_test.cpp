@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "app/failure_report.h"
-#include "lod/lod_exception.h"
+#include "lod/archive/lod_exception.h"
 #include "rtl/exception.h"
 #include "support/os_error.h"
 

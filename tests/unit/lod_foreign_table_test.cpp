@@ -7,8 +7,8 @@
 #include "archive_builder.h"
 #include "archive_reader.h"
 #include "file_bytes.h"
-#include "lod/journal.h"
-#include "lod/lod.h"
+#include "lod/archive/journal.h"
+#include "lod/archive/lod.h"
 #include "temp_folder.h"
 
 namespace lod_foreign_table_test {

@@ -10,9 +10,9 @@
 #include "archive_builder.h"
 #include "archive_reader.h"
 #include "file_bytes.h"
-#include "lod/archive_table.h"
-#include "lod/lod.h"
-#include "lod/store_plan.h"
+#include "lod/archive/archive_table.h"
+#include "lod/archive/lod.h"
+#include "lod/archive/store_plan.h"
 #include "temp_folder.h"
 
 namespace lod_growth_test {

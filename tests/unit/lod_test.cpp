@@ -8,8 +8,8 @@
 
 #include "archive_reader.h"
 #include "file_bytes.h"
-#include "lod/lod.h"
-#include "lod/store_plan.h"
+#include "lod/archive/lod.h"
+#include "lod/archive/store_plan.h"
 #include "rtl/exception.h"
 #include "rtl/file_stream.h"
 #include "temp_folder.h"

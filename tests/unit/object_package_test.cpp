@@ -9,9 +9,9 @@
 
 #include "bmp_file_builder.h"
 #include "file_bytes.h"
-#include "lod/lod_exception.h"
-#include "lod/object_member_search.h"
-#include "lod/object_package.h"
+#include "lod/object/object_package_error.h"
+#include "lod/object/object_member_search.h"
+#include "lod/object/object_package.h"
 #include "object_package_builder.h"
 #include "os/os.h"
 #include "rtl/exception.h"
@@ -88,7 +88,7 @@ TEST(ObjectPackageTest, NameEndsAtTheFirstDot) {
 
   std::vector<PackageMember> dotted = members;
   dotted[1].header = "my.tree.msk";
-  EXPECT_THROW(Unpack(ObjectPackage(dotted)), lod::ELodException);
+  EXPECT_THROW(Unpack(ObjectPackage(dotted)), lod::EObjectPackageError);
 }
 
 // Case counts in the name: "tree.msk" behind a zero byte is passed over for the next header,
@@ -196,7 +196,7 @@ TEST_P(UnpackFailureTest, FailsWithAClearMessage) {
   try {
     Unpack(GetParam().package);
     FAIL() << "unpacked";
-  } catch (const lod::ELodException& e) {
+  } catch (const lod::EObjectPackageError& e) {
     EXPECT_EQ(e.Message().rfind(GetParam().message, 0), 0u) << e.Message();
     EXPECT_NE(e.Address(), nullptr);
   }

@@ -6,7 +6,7 @@
 
 #include "app/object_route.h"
 #include "file_bytes.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 #include "support/ascii.h"
 #include "temp_folder.h"
 

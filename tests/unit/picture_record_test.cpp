@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "archive_reader.h"
-#include "lod/lod.h"
-#include "lod/picture_record.h"
+#include "lod/archive/lod.h"
+#include "lod/picture/picture_record.h"
 #include "os/os.h"
 #include "rtl/bitmap.h"
 #include "rtl/exception.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "archive_builder.h"
-#include "lod/journal.h"
+#include "lod/archive/journal.h"
 #include "object_package_builder.h"
 #include "../tool_fixture.h"
 

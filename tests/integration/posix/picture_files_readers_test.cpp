@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "independent_decoders.h"
-#include "lod/lod.h"
+#include "lod/archive/lod.h"
 #include "picture_bytes.h"
 #include "../tool_fixture.h"
 
@@ -50,7 +50,7 @@ TEST_P(PictureFilesReadersTest, BackupAndExtractedFileShowTheRecordsPixels) {
   archive.FileName = Archive();
   archive.Open();
   archive.StoreTyped(GetParam().record, "view.pcx", GetParam().type);
-  archive.BackupEntry("view.pcx", false);
+  archive.BackupEntryOrFail("view.pcx", false);
   ExpectRecordPixels(Archive() + " Backup/view.bmp");
 
   const ProcessResult result =

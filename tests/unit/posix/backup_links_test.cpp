@@ -13,8 +13,9 @@
 
 #include "bmp_reading.h"
 #include "file_bytes.h"
-#include "lod/lod.h"
-#include "lod/lod_exception.h"
+#include "lod/archive/backup.h"
+#include "lod/archive/lod.h"
+#include "lod/archive/lod_exception.h"
 #include "picture_bytes.h"
 #include "temp_folder.h"
 

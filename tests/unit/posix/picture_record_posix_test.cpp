@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graphics/palette_triples.h"
-#include "lod/picture_record.h"
+#include "lod/picture/picture_record.h"
 #include "os/os.h"
 #include "os/posix/palette.h"
 #include "rtl/bitmap.h"

@@ -1,0 +1,36 @@
+#include "lod/archive/data_range.h"
+
+#include <algorithm>
+
+namespace lod {
+
+DataRange RangeOf(const TLodEntry& entry) {
+  return DataRange{entry.Offset, std::int64_t{entry.Offset} + entry.StoredLength()};
+}
+
+std::string SpanText(const DataRange& range) {
+  return std::to_string(range.begin) + ".." + std::to_string(range.end);
+}
+
+bool LiesInsideFile(const TLodEntry& entry, std::int64_t fileEnd) {
+  const DataRange range = RangeOf(entry);
+  return range.begin >= 0 && entry.StoredLength() >= 0 && range.end <= fileEnd;
+}
+
+bool OtherRecordOverlaps(const std::vector<TLodEntry>& entries, std::size_t self, const DataRange& range,
+                         std::int64_t fileEnd) {
+  for (std::size_t j = 0; j < entries.size(); ++j) {
+    if (j != self && LiesInsideFile(entries[j], fileEnd) && RangeOf(entries[j]).Overlaps(range)) return true;
+  }
+  return false;
+}
+
+std::int64_t BackedLength(const TLodEntry& entry, std::int64_t fileSize) {
+  constexpr std::int64_t kMostInflatedPerByte = 1032;
+  if (entry.Offset < 0 || entry.Size < 0 || entry.StoredLength() < 0 || entry.Offset >= fileSize) return 0;
+  const std::int64_t inside = std::min<std::int64_t>(entry.StoredLength(), fileSize - entry.Offset);
+  if (entry.PackedSize == 0) return inside;
+  return std::min({std::int64_t{entry.Size}, inside * kMostInflatedPerByte, fileSize});
+}
+
+}  // namespace lod
