@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "graphics/bytes_per_pixel.h"
+#include "rtl/checked_size.h"
 #include "rtl/exception.h"
-#include "support/checked_math.h"
 
 namespace graphics {
 
@@ -63,10 +63,10 @@ std::optional<TRowRun> Overlap(const rtl::TBitmap& bitmap, const rtl::TRect& rec
   run.top = static_cast<std::int32_t>(top);
   run.bottom = static_cast<std::int32_t>(bottom);
   run.bitmapColumn = left * p;
-  run.bufferStart = Checked(support::CheckedAdd(Checked(support::CheckedMul(skippedRows, stride)), skippedPixels * p));
+  run.bufferStart = Checked(rtl::CheckedAdd(Checked(rtl::CheckedMul(skippedRows, stride)), skippedPixels * p));
   // The last byte touched must have an offset too; every row before it lies below.
-  const std::int64_t lastRow = Checked(support::CheckedMul(bottom - 1 - top, stride));
-  Checked(support::CheckedAdd(Checked(support::CheckedAdd(run.bufferStart, lastRow)), run.count));
+  const std::int64_t lastRow = Checked(rtl::CheckedMul(bottom - 1 - top, stride));
+  Checked(rtl::CheckedAdd(Checked(rtl::CheckedAdd(run.bufferStart, lastRow)), run.count));
   return run;
 }
 

@@ -2,12 +2,12 @@
 
 #include <span>
 
-#include "support/byte_reader.h"
+#include "rtl/byte_reader.h"
 
 namespace graphics {
 
 TBmpHeaderFields ReadBmpHeaderFields(rtl::TMemoryStream& block) {
-  support::ByteReader reader(std::span<const std::uint8_t>(block.Memory(), static_cast<std::size_t>(block.Size())));
+  rtl::ByteReader reader(std::span<const std::uint8_t>(block.Memory(), static_cast<std::size_t>(block.Size())));
   reader.Need(kBmpHeaderBlockSize);
   TBmpHeaderFields fields;
   reader.Skip(2);  // "BM" is the loader's to check

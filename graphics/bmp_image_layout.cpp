@@ -5,7 +5,7 @@
 #include "graphics/bmp_header_block.h"
 #include "rtl/bmp_header.h"
 #include "rtl/graphic_error.h"
-#include "support/checked_math.h"
+#include "rtl/checked_size.h"
 
 namespace graphics {
 
@@ -14,7 +14,7 @@ TBmpImageLayout BmpImageLayout(std::int32_t width, std::int32_t height, std::uin
   TBmpImageLayout layout;
   layout.rowSize = rtl::BmpRowSize(width, bitCount);
   layout.rowCount = height < 0 ? -std::int64_t{height} : std::int64_t{height};
-  const auto imageSize = support::CheckedMul(layout.rowSize, layout.rowCount);
+  const auto imageSize = rtl::CheckedMul(layout.rowSize, layout.rowCount);
   if (!imageSize || *imageSize > std::numeric_limits<std::int32_t>::max()) rtl::RaiseInvalidBitmap();
   layout.imageSize = *imageSize;
   return layout;

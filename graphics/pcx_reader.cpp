@@ -12,7 +12,7 @@
 #include "graphics/pcx_palette.h"
 #include "graphics/pcx_run_length.h"
 #include "rtl/bitmap.h"
-#include "support/checked_math.h"
+#include "rtl/checked_size.h"
 
 namespace graphics {
 namespace {
@@ -176,7 +176,7 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
 
   // Every row must be there before the image is made, so a short file costs no large bitmap;
   // the rows are then decoded a second time, straight into the image.
-  const auto needed = support::CheckedMul<std::int64_t>(lineBytes, height);
+  const auto needed = rtl::CheckedMul<std::int64_t>(lineBytes, height);
   stream.SeekExactly(dataStart);
   if (!needed || PixelData(stream, header, dataLength).Skip(*needed) < *needed) Fail(kPcxUnknownFormatText);
 

@@ -11,8 +11,9 @@
 #include "lod/lod.h"
 #include "rtl/bitmap.h"
 #include "rtl/exception.h"
-#include "support/byte_reader.h"
-#include "support/checked_math.h"
+#include "rtl/byte_reader.h"
+#include "rtl/byte_writer.h"
+#include "rtl/checked_size.h"
 
 namespace lod {
 
@@ -32,14 +33,9 @@ struct TPictureHeader {
 
 [[noreturn]] void RaiseInconsistentHeader() { rtl::RaiseAssertion("Assertion failure", "Lod", 184); }
 
-void PutInt32(std::uint8_t* at, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
 TPictureHeader ParseHeader(const TByteDynArray& record) {
   if (record.size() < static_cast<std::size_t>(kPictureHeaderSize)) RaiseInconsistentHeader();
-  support::ByteReader reader{std::span<const std::uint8_t>(record)};
+  rtl::ByteReader reader{std::span<const std::uint8_t>(record)};
   TPictureHeader header;
   header.dataSize = reader.I32();
   header.width = reader.I32();
@@ -69,7 +65,7 @@ std::int32_t CheckedBytesPerPixel(const TPictureHeader& header, std::size_t reco
 
   const std::int64_t palette = p == 1 ? kPicturePaletteSize : 0;
   const std::optional<std::int64_t> needed =
-      support::CheckedAdd<std::int64_t>(kPictureHeaderSize + palette, header.dataSize);
+      rtl::CheckedAdd<std::int64_t>(kPictureHeaderSize + palette, header.dataSize);
   if (!needed || static_cast<std::uint64_t>(*needed) > recordLength) RaiseInconsistentHeader();
   return static_cast<std::int32_t>(p);
 }
@@ -106,9 +102,10 @@ TPictureRecord BitmapToRecord(rtl::TBitmap& bitmap) {
     rtl::RaiseOutOfMemory();
   }
   std::uint8_t* const bytes = record.Data.data();
-  PutInt32(bytes, static_cast<std::int32_t>(dataSize));
-  PutInt32(bytes + 4, width);
-  PutInt32(bytes + 8, height);
+  rtl::ByteWriter header(record.Data);
+  header.I32(static_cast<std::int32_t>(dataSize));
+  header.I32(width);
+  header.I32(height);
   graphics::CopyBitmapToBuffer(bytes + kPictureHeaderSize, bitmap, bitmap.ClipRect());
   if (eightBit) graphics::TriplesFromPalette(bitmap.Palette(), bytes + kPictureHeaderSize + dataSize);
   return record;

@@ -1,17 +1,15 @@
 #include "rtl/bmp_header.h"
 
 #include <limits>
+#include <optional>
 
 #include "rtl/byte_reader.h"
+#include "rtl/checked_size.h"
 #include "rtl/graphic_error.h"
 
 namespace rtl {
 
 namespace {
-
-constexpr std::uint32_t kMaxColourEntries = 256;
-constexpr std::int64_t kMaxImageSize = std::numeric_limits<std::int32_t>::max();
-
 
 bool IsBmpBitCount(int bitCount) {
   switch (bitCount) {
@@ -108,10 +106,9 @@ TBmpLayout PlanBmpLayout(const TBmpInfoHeader& header) {
   }
 
   layout.rowSize = BmpRowSize(layout.width, static_cast<std::uint32_t>(layout.bitCount));
-  if (__builtin_mul_overflow(layout.rowSize, static_cast<std::int64_t>(layout.height), &layout.imageSize) ||
-      layout.imageSize > kMaxImageSize) {
-    RaiseInvalidBitmap();
-  }
+  const std::optional<std::int64_t> imageSize = CheckedImageSize(layout.rowSize, layout.height);
+  if (!imageSize) RaiseInvalidBitmap();
+  layout.imageSize = *imageSize;
   return layout;
 }
 
