@@ -100,7 +100,7 @@ void ReadPaletteBlock(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   stream.Seek(-kPaletteBlockBytes, rtl::SeekOrigin::End);
   stream.ReadBuffer(block.data(), kPaletteBlockBytes);
   if (block[0] != kPaletteBlockMarker) Fail(kPcxNoPaletteText);
-  MakePcxPalette(bitmap, 256, block.data() + 1);
+  MakePcxPalette(bitmap, std::span(block).subspan(1));
 }
 
 void FillPlaneBits(std::span<const std::uint8_t> line, std::int32_t bytesPerLine, std::uint8_t* row,
@@ -171,7 +171,7 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
       stream.Size() - dataStart - (kind == PcxKind::PaletteColours ? kPaletteBlockBytes : 0);
   if (dataLength < 0) rtl::RaiseReadError();
 
-  if (kind == PcxKind::SixteenColours) MakePcxPalette(bitmap, kPcxHeaderPaletteColours, header.palette.data());
+  if (kind == PcxKind::SixteenColours) MakePcxPalette(bitmap, header.palette);
   if (kind == PcxKind::PaletteColours) ReadPaletteBlock(stream, bitmap);
 
   // Every row must be there before the image is made, so a short file costs no large bitmap;

@@ -72,11 +72,12 @@ std::int32_t CheckedBytesPerPixel(const TPictureHeader& header, std::size_t reco
 
 void FillBitmap(const TByteDynArray& record, const TPictureHeader& header, std::int32_t bytesPerPixel,
                 rtl::TBitmap& bitmap) {
-  const std::uint8_t* const pixels = record.data() + kPictureHeaderSize;
+  const auto pixels = std::span(record).subspan(kPictureHeaderSize, static_cast<std::size_t>(header.dataSize));
   bitmap.SetSize(0, 0);
   bitmap.SetPixelFormat(bytesPerPixel == 1 ? rtl::pf8bit : rtl::pf24bit);
   // The bitmap owns the palette from here on, also when a later step fails.
-  if (bytesPerPixel == 1) bitmap.SetPalette(graphics::PaletteFromTriples(pixels + header.dataSize));
+  if (bytesPerPixel == 1) bitmap.SetPalette(graphics::PaletteFromTriples(
+      std::span(record).subspan(kPictureHeaderSize + header.dataSize, graphics::kPaletteTripleBytes)));
   bitmap.SetSize(header.width, header.height);
   graphics::CopyBufferToBitmap(pixels, bitmap, rtl::TRect{0, 0, header.width, header.height});
 }
@@ -101,13 +102,16 @@ TPictureRecord BitmapToRecord(rtl::TBitmap& bitmap) {
   } catch (const std::bad_alloc&) {
     rtl::RaiseOutOfMemory();
   }
-  std::uint8_t* const bytes = record.Data.data();
   rtl::ByteWriter header(record.Data);
   header.I32(static_cast<std::int32_t>(dataSize));
   header.I32(width);
   header.I32(height);
-  graphics::CopyBitmapToBuffer(bytes + kPictureHeaderSize, bitmap, bitmap.ClipRect());
-  if (eightBit) graphics::TriplesFromPalette(bitmap.Palette(), bytes + kPictureHeaderSize + dataSize);
+  const auto bytes = std::span(record.Data);
+  graphics::CopyBitmapToBuffer(bytes.subspan(kPictureHeaderSize), bitmap, bitmap.ClipRect());
+  if (eightBit) {
+    graphics::TriplesFromPalette(bitmap.Palette(),
+                                 bytes.subspan(kPictureHeaderSize + dataSize, graphics::kPaletteTripleBytes));
+  }
   return record;
 }
 
