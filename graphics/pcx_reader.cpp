@@ -144,7 +144,7 @@ void FillRow(PcxKind kind, const PcxHeader& header, std::span<const std::uint8_t
 
 }  // namespace
 
-bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
+void ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   bitmap.SetSize(0, 0);
   bitmap.SetPalette(0);
   bitmap.SetIgnorePalette(false);
@@ -159,7 +159,7 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   if (width == 0 || height == 0) {
     // An empty window keeps its other side: a picture 0 pixels wide may still be 3 rows high.
     bitmap.SetSize(width, height);
-    return false;
+    return;
   }
   // The reader sizes its scan line from the header, so no width the format can state is cut.
   if (header.bytesPerLine < PlaneBytesNeeded(header, width)) Fail(kPcxInvalidFileText);
@@ -189,7 +189,6 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
     FillRow(kind, header, line, bitmap, y);
   }
   bitmap.SetPaletteModified(true);
-  return true;
 }
 
 }  // namespace graphics

@@ -42,11 +42,6 @@ std::unique_ptr<TBitmap> CreateBitmapForExtension(const std::string& extension) 
   return format ? format->factory() : nullptr;
 }
 
-std::string PictureFormatDescription(const std::string& extension) {
-  const PictureFormat* format = Find(extension);
-  return format ? format->description : std::string();
-}
-
 void LoadBitmapFromFile(TBitmap& bitmap, const std::string& fileName) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
   bitmap.LoadFromStream(stream);

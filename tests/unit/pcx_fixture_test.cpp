@@ -78,7 +78,6 @@ TEST(PcxFixture, AnOddNumberOfBytesPerLineIsRefused) {
 
 TEST(PcxFixture, TheRegistryMakesAPcxBitmapForTheExtensionInAnyCase) {
   graphics::RegisterPcxFormat();
-  EXPECT_EQ(rtl::PictureFormatDescription("PCX"), "PCX Image");
   const std::unique_ptr<rtl::TBitmap> bitmap = rtl::CreateBitmapForExtension("Pcx");
   ASSERT_NE(dynamic_cast<graphics::TJvPcx*>(bitmap.get()), nullptr);
   rtl::LoadBitmapFromFile(*bitmap, (kFixtures / "netpbm_24bit.pcx").string());
