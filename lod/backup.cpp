@@ -5,7 +5,6 @@
 #include "lod/lod_exception.h"
 #include "lod/picture_bmp.h"
 #include "rtl/exception.h"
-#include "support/ascii.h"
 #include "support/path.h"
 
 namespace lod {
@@ -37,8 +36,6 @@ void WriteRawBackup(const std::string& path, const TByteDynArray& bytes, bool ov
   if (!overwrite && support::IsExistingFile(path)) return;
   WriteBackupFile(path, bytes, overwrite ? BackupWrite::Replace : BackupWrite::KeepExisting);
 }
-
-bool IsPictureEntryName(const std::string& name) { return support::SameTextAscii(support::PathExt(name), ".pcx"); }
 
 // Nothing for a ".pcx" entry that is no picture record, such as a PCX file another tool
 // stored as it is.

@@ -1,12 +1,12 @@
 #include "lod/entry_type.h"
 
-#include "support/ascii.h"
+#include "rtl/ascii.h"
 #include "support/path.h"
 
 namespace lod {
 
 std::int32_t EntryTypeFor(const std::string& name, std::span<const std::uint8_t> data) {
-  const std::string extension = support::UpperCaseAscii(support::PathExt(name));
+  const std::string extension = rtl::UpperCaseAscii(support::PathExt(name));
   if (extension.size() != 4) return kTypeDefault;
   if (extension == ".PAL") return kTypePalette;
   if (extension == ".DEF") {
