@@ -1,6 +1,7 @@
 #include "lod/entry_type.h"
 
 #include "rtl/ascii.h"
+#include "rtl/byte_reader.h"
 #include "support/path.h"
 
 namespace lod {
@@ -11,8 +12,7 @@ std::int32_t EntryTypeFor(const std::string& name, std::span<const std::uint8_t>
   if (extension == ".PAL") return kTypePalette;
   if (extension == ".DEF") {
     if (data.size() < 4) return kTypeDefault;
-    return static_cast<std::int32_t>(std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
-                                     std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24);
+    return rtl::ByteReader(data).I32();
   }
   if (extension == ".MSK" || extension == ".MSG") return kTypeMask;
   if (extension == ".FNT") return kTypeFont;
