@@ -5,7 +5,7 @@
 #include "lod/object/object_package.h"
 #include "os/os.h"
 #include "rtl/exception.h"
-#include "support/ascii.h"
+#include "rtl/ascii.h"
 #include "support/file_io.h"
 #include "support/path.h"
 
@@ -32,7 +32,7 @@ void RefuseNameThatIsNoFileName(const std::string& name) {
 }
 
 void SwitchToSpriteArchive(lod::TLOD& archive, const std::string& toolFolder) {
-  if (support::SameTextAscii(support::PathFileName(archive.FileName), kBitmapArchiveName)) {
+  if (rtl::SameTextAscii(support::PathFileName(archive.FileName), kBitmapArchiveName)) {
     SwitchArchive(archive, toolFolder + kSpriteArchiveName);
   }
 }
@@ -41,7 +41,7 @@ void SwitchToSpriteArchive(lod::TLOD& archive, const std::string& toolFolder) {
 }  // namespace
 
 bool SwitchArchive(lod::TLOD& archive, const std::string& path) {
-  if (support::SameTextAscii(path, archive.FileName) || !support::IsExistingFile(path)) return false;
+  if (rtl::SameTextAscii(path, archive.FileName) || !support::IsExistingFile(path)) return false;
   archive.FileName = path;
   archive.Open();
   return true;

@@ -3,7 +3,7 @@
 #include "app/failure_report.h"
 #include "app/object_route.h"
 #include "app/picture_route.h"
-#include "support/ascii.h"
+#include "rtl/ascii.h"
 #include "support/file_io.h"
 #include "support/path.h"
 
@@ -11,8 +11,8 @@ namespace app {
 
 Route ChooseRoute(const std::string& inputPath) {
   const std::string extension = support::PathExt(inputPath);
-  if (support::SameTextAscii(extension, ".bmp") || support::SameTextAscii(extension, ".pcx")) return Route::Picture;
-  if (support::SameTextAscii(extension, ".obj")) return Route::Object;
+  if (rtl::SameTextAscii(extension, ".bmp") || rtl::SameTextAscii(extension, ".pcx")) return Route::Picture;
+  if (rtl::SameTextAscii(extension, ".obj")) return Route::Object;
   return Route::Raw;
 }
 

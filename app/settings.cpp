@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "support/ascii.h"
+#include "rtl/ascii.h"
 
 namespace app {
 
@@ -8,11 +8,11 @@ TRunSettings ParseArguments(const std::vector<std::string>& arguments) {
   TRunSettings settings;
   for (const std::string& argument : arguments) {
     if (argument.empty()) break;
-    if (support::SameTextAscii(argument, "/Silent")) {
+    if (rtl::SameTextAscii(argument, "/Silent")) {
       settings.Silent = true;
-    } else if (support::SameTextAscii(argument, "/NoBackup")) {
+    } else if (rtl::SameTextAscii(argument, "/NoBackup")) {
       settings.NoBackup = true;
-    } else if (support::SameTextAscii(argument, "/OverwriteBackup")) {
+    } else if (rtl::SameTextAscii(argument, "/OverwriteBackup")) {
       settings.OverwriteBackup = true;
     } else if (settings.InputPath.empty()) {
       settings.InputPath = argument;

@@ -8,7 +8,7 @@
 #include "graphics/bmp_file_reader.h"
 #include "rtl/exception.h"
 #include "support/array_stream.h"
-#include "support/byte_reader.h"
+#include "rtl/byte_reader.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr std::int64_t kLargestRunLengthImage = 4 << 20;
 
 bool IsLargeRunLengthImage(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < 54) return false;
-  support::ByteReader reader(bytes);
+  rtl::ByteReader reader(bytes);
   reader.Skip(14);
   const std::uint32_t infoSize = reader.U32();
   const std::int64_t width = reader.I32();

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "graphics/bytes_per_pixel.h"
+#include "rtl/checked_size.h"
 #include "rtl/exception.h"
-#include "support/checked_math.h"
 
 namespace graphics {
 
@@ -30,7 +30,7 @@ std::int64_t Checked(std::optional<std::int64_t> value) {
   return *value;
 }
 
-std::optional<TRowRun> Overlap(const rtl::TBitmap& bitmap, const rtl::TRect& rect) {
+std::optional<TRowRun> Overlap(const rtl::TBitmap& bitmap, const rtl::TRect& rect, std::size_t bufferSize) {
   const std::int32_t width = bitmap.Width();
   const std::int32_t height = bitmap.Height();
   if (width == 0 || height == 0 || rect.left >= width || rect.top >= height || rect.right <= 0 || rect.bottom <= 0) {
@@ -63,40 +63,33 @@ std::optional<TRowRun> Overlap(const rtl::TBitmap& bitmap, const rtl::TRect& rec
   run.top = static_cast<std::int32_t>(top);
   run.bottom = static_cast<std::int32_t>(bottom);
   run.bitmapColumn = left * p;
-  run.bufferStart = Checked(support::CheckedAdd(Checked(support::CheckedMul(skippedRows, stride)), skippedPixels * p));
+  run.bufferStart = Checked(rtl::CheckedAdd(Checked(rtl::CheckedMul(skippedRows, stride)), skippedPixels * p));
   // The last byte touched must have an offset too; every row before it lies below.
-  const std::int64_t lastRow = Checked(support::CheckedMul(bottom - 1 - top, stride));
-  Checked(support::CheckedAdd(Checked(support::CheckedAdd(run.bufferStart, lastRow)), run.count));
+  const std::int64_t lastRow = Checked(rtl::CheckedMul(bottom - 1 - top, stride));
+  const std::int64_t end = Checked(rtl::CheckedAdd(Checked(rtl::CheckedAdd(run.bufferStart, lastRow)), run.count));
+  if (static_cast<std::uint64_t>(end) > bufferSize) rtl::RaiseRangeError();
   return run;
 }
 
 }  // namespace
 
-void CopyBitmapToBuffer(void* buffer, const rtl::TBitmap& bitmap, const rtl::TRect& rect) {
-  const std::optional<TRowRun> run = Overlap(bitmap, rect);
+void CopyBitmapToBuffer(std::span<std::uint8_t> buffer, const rtl::TBitmap& bitmap, const rtl::TRect& rect) {
+  const std::optional<TRowRun> run = Overlap(bitmap, rect, buffer.size());
   if (!run) return;
-  auto* const bytes = static_cast<std::uint8_t*>(buffer);
+  std::uint8_t* const bytes = buffer.data();
   for (std::int32_t y = run->top; y < run->bottom; ++y) {
     std::memcpy(bytes + run->BufferOffset(y), bitmap.ScanLine(y) + run->bitmapColumn,
                 static_cast<std::size_t>(run->count));
   }
 }
 
-void CopyBufferToBitmap(const void* buffer, rtl::TBitmap& bitmap, const rtl::TRect& rect) {
-  const std::optional<TRowRun> run = Overlap(bitmap, rect);
+void CopyBufferToBitmap(std::span<const std::uint8_t> buffer, rtl::TBitmap& bitmap, const rtl::TRect& rect) {
+  const std::optional<TRowRun> run = Overlap(bitmap, rect, buffer.size());
   if (!run) return;
-  const auto* const bytes = static_cast<const std::uint8_t*>(buffer);
+  const std::uint8_t* const bytes = buffer.data();
   for (std::int32_t y = run->top; y < run->bottom; ++y) {
     std::memcpy(bitmap.ScanLine(y) + run->bitmapColumn, bytes + run->BufferOffset(y),
                 static_cast<std::size_t>(run->count));
-  }
-}
-
-void CopyBitmapRect(void* buffer, rtl::TBitmap& bitmap, const rtl::TRect& rect, TCopyDirection direction) {
-  if (direction == TCopyDirection::BitmapToBuffer) {
-    CopyBitmapToBuffer(buffer, bitmap, rect);
-  } else {
-    CopyBufferToBitmap(buffer, bitmap, rect);
   }
 }
 

@@ -9,17 +9,17 @@
 // the row its ScanLine gives, whether the bitmap keeps its rows bottom-up or top-down.
 //
 // A bitmap whose pixels are not whole bytes reaching a copy with any overlap is an assertion
-// failure (BytesPerPixel). A rectangle whose buffer offsets do not fit in 64 bits raises
-// ERangeError: no buffer could hold it.
+// failure (BytesPerPixel). A rectangle whose buffer offsets do not fit in 64 bits, or reach
+// past the end of the buffer, raises ERangeError before anything is moved.
+
+#include <cstdint>
+#include <span>
 
 #include "rtl/bitmap.h"
 
 namespace graphics {
 
-enum class TCopyDirection { BitmapToBuffer, BufferToBitmap };
-
-void CopyBitmapRect(void* buffer, rtl::TBitmap& bitmap, const rtl::TRect& rect, TCopyDirection direction);
-void CopyBitmapToBuffer(void* buffer, const rtl::TBitmap& bitmap, const rtl::TRect& rect);
-void CopyBufferToBitmap(const void* buffer, rtl::TBitmap& bitmap, const rtl::TRect& rect);
+void CopyBitmapToBuffer(std::span<std::uint8_t> buffer, const rtl::TBitmap& bitmap, const rtl::TRect& rect);
+void CopyBufferToBitmap(std::span<const std::uint8_t> buffer, rtl::TBitmap& bitmap, const rtl::TRect& rect);
 
 }  // namespace graphics

@@ -9,7 +9,7 @@
 namespace graphics {
 
 void TJvPcx::LoadFromStream(rtl::TStream& stream) {
-  if (ReadPcx(stream, *this)) Changed();
+  ReadPcx(stream, *this);
 }
 
 void TJvPcx::SaveToStream(rtl::TStream& stream) { WritePcx(*this, stream); }

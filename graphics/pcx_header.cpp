@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
-#include "support/byte_reader.h"
+#include "rtl/byte_reader.h"
+#include "rtl/byte_writer.h"
 
 namespace graphics {
-namespace {
-
-void PutWord(std::uint8_t* at, std::uint16_t value) {
-  at[0] = static_cast<std::uint8_t>(value & 0xFF);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-}  // namespace
-
 PcxHeader ParsePcxHeader(std::span<const std::uint8_t, kPcxHeaderBytes> bytes) {
-  support::ByteReader reader(bytes);
+  rtl::ByteReader reader(bytes);
   PcxHeader header;
   header.manufacturer = reader.U8();
   header.version = reader.U8();
@@ -38,20 +30,22 @@ PcxHeader ParsePcxHeader(std::span<const std::uint8_t, kPcxHeaderBytes> bytes) {
 
 std::array<std::uint8_t, kPcxHeaderBytes> SerializePcxHeader(const PcxHeader& header) {
   std::array<std::uint8_t, kPcxHeaderBytes> bytes{};
-  bytes[0] = header.manufacturer;
-  bytes[1] = header.version;
-  bytes[2] = header.encoding;
-  bytes[3] = header.bitsPerPixel;
-  PutWord(&bytes[4], header.xMin);
-  PutWord(&bytes[6], header.yMin);
-  PutWord(&bytes[8], header.xMax);
-  PutWord(&bytes[10], header.yMax);
-  PutWord(&bytes[12], header.horizontalResolution);
-  PutWord(&bytes[14], header.verticalResolution);
-  std::copy(header.palette.begin(), header.palette.end(), bytes.begin() + 16);
-  bytes[65] = header.planes;
-  PutWord(&bytes[66], header.bytesPerLine);
-  PutWord(&bytes[68], header.paletteInfo);
+  rtl::ByteWriter writer(bytes);
+  writer.U8(header.manufacturer);
+  writer.U8(header.version);
+  writer.U8(header.encoding);
+  writer.U8(header.bitsPerPixel);
+  writer.U16(header.xMin);
+  writer.U16(header.yMin);
+  writer.U16(header.xMax);
+  writer.U16(header.yMax);
+  writer.U16(header.horizontalResolution);
+  writer.U16(header.verticalResolution);
+  writer.Bytes(header.palette);
+  writer.Zeros(1);
+  writer.U8(header.planes);
+  writer.U16(header.bytesPerLine);
+  writer.U16(header.paletteInfo);
   return bytes;
 }
 

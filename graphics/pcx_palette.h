@@ -2,6 +2,7 @@
 // A bitmap's palette as red, green, blue triples, the form PCX files keep colours in.
 
 #include <cstdint>
+#include <span>
 
 namespace rtl {
 class TBitmap;
@@ -9,11 +10,11 @@ class TBitmap;
 
 namespace graphics {
 
-// Hands the bitmap a palette of `count` colours from count triples and marks its palette as
-// modified. A palette the system refuses raises EOSError.
-void MakePcxPalette(rtl::TBitmap& bitmap, std::uint32_t count, const std::uint8_t* triples);
+// Hands the bitmap a palette of one colour per triple and marks its palette as modified. A
+// palette the system refuses raises EOSError.
+void MakePcxPalette(rtl::TBitmap& bitmap, std::span<const std::uint8_t> triples);
 
-// Fills count triples with the bitmap's first entries; zeros where it has none.
-void ReadPcxPalette(const rtl::TBitmap& bitmap, std::uint32_t count, std::uint8_t* triples);
+// Fills the triples with the bitmap's first entries; zeros where it has none.
+void ReadPcxPalette(const rtl::TBitmap& bitmap, std::span<std::uint8_t> triples);
 
 }  // namespace graphics

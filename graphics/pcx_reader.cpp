@@ -12,7 +12,7 @@
 #include "graphics/pcx_palette.h"
 #include "graphics/pcx_run_length.h"
 #include "rtl/bitmap.h"
-#include "support/checked_math.h"
+#include "rtl/checked_size.h"
 
 namespace graphics {
 namespace {
@@ -100,7 +100,7 @@ void ReadPaletteBlock(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   stream.Seek(-kPaletteBlockBytes, rtl::SeekOrigin::End);
   stream.ReadBuffer(block.data(), kPaletteBlockBytes);
   if (block[0] != kPaletteBlockMarker) Fail(kPcxNoPaletteText);
-  MakePcxPalette(bitmap, 256, block.data() + 1);
+  MakePcxPalette(bitmap, std::span(block).subspan(1));
 }
 
 void FillPlaneBits(std::span<const std::uint8_t> line, std::int32_t bytesPerLine, std::uint8_t* row,
@@ -144,7 +144,7 @@ void FillRow(PcxKind kind, const PcxHeader& header, std::span<const std::uint8_t
 
 }  // namespace
 
-bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
+void ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   bitmap.SetSize(0, 0);
   bitmap.SetPalette(0);
   bitmap.SetIgnorePalette(false);
@@ -159,7 +159,7 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
   if (width == 0 || height == 0) {
     // An empty window keeps its other side: a picture 0 pixels wide may still be 3 rows high.
     bitmap.SetSize(width, height);
-    return false;
+    return;
   }
   // The reader sizes its scan line from the header, so no width the format can state is cut.
   if (header.bytesPerLine < PlaneBytesNeeded(header, width)) Fail(kPcxInvalidFileText);
@@ -171,12 +171,12 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
       stream.Size() - dataStart - (kind == PcxKind::PaletteColours ? kPaletteBlockBytes : 0);
   if (dataLength < 0) rtl::RaiseReadError();
 
-  if (kind == PcxKind::SixteenColours) MakePcxPalette(bitmap, kPcxHeaderPaletteColours, header.palette.data());
+  if (kind == PcxKind::SixteenColours) MakePcxPalette(bitmap, header.palette);
   if (kind == PcxKind::PaletteColours) ReadPaletteBlock(stream, bitmap);
 
   // Every row must be there before the image is made, so a short file costs no large bitmap;
   // the rows are then decoded a second time, straight into the image.
-  const auto needed = support::CheckedMul<std::int64_t>(lineBytes, height);
+  const auto needed = rtl::CheckedMul<std::int64_t>(lineBytes, height);
   stream.SeekExactly(dataStart);
   if (!needed || PixelData(stream, header, dataLength).Skip(*needed) < *needed) Fail(kPcxUnknownFormatText);
 
@@ -189,7 +189,6 @@ bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap) {
     FillRow(kind, header, line, bitmap, y);
   }
   bitmap.SetPaletteModified(true);
-  return true;
 }
 
 }  // namespace graphics

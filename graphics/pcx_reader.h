@@ -11,10 +11,9 @@ class TStream;
 namespace graphics {
 
 // Empties the bitmap, then fills it from the PCX file that starts at the stream's position
-// and runs to its end; of the pixel data only what the rows need is read. Returns false when
-// the file's image is empty (width or height 0).
+// and runs to its end; of the pixel data only what the rows need is read.
 // Failures of the file raise EPcxError; a 256-colour file too short for its palette block
 // raises "Stream read error".
-bool ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap);
+void ReadPcx(rtl::TStream& stream, rtl::TBitmap& bitmap);
 
 }  // namespace graphics

@@ -22,7 +22,8 @@ void PcxEncode(rtl::TMemoryStream& source, rtl::TStream& destination);
 // Decodes the whole content of source from its beginning and appends it to destination. A run
 // byte with nothing after it at the very end is dropped.
 void PcxDecode(rtl::TStream& source, rtl::TStream& destination);
-// Replaces the stream's content with its decoded content.
+// Replaces the stream's content with its decoded content. Part of the codec's interface,
+// though the reader decodes rows as it goes and only tests call it.
 void PcxDecodeInPlace(rtl::TMemoryStream& stream);
 
 // Decodes only as much as is asked for: two bytes of input can stand for 63 of output, so

@@ -50,7 +50,7 @@ PcxHeader HeaderFor(const rtl::TBitmap& bitmap, const Layout& layout, std::int32
   if (layout.format == rtl::pf1bit) {
     header.palette[3] = header.palette[4] = header.palette[5] = 255;
   } else if (layout.format != rtl::pf24bit) {
-    ReadPcxPalette(bitmap, kPcxHeaderPaletteColours, header.palette.data());
+    ReadPcxPalette(bitmap, header.palette);
   }
   return header;
 }
@@ -101,7 +101,7 @@ class ScanLineBuilder {
 void WritePaletteBlock(const rtl::TBitmap& bitmap, rtl::TStream& stream) {
   std::vector<std::uint8_t> block(1 + 256 * 3);
   block[0] = kPaletteBlockMarker;
-  ReadPcxPalette(bitmap, 256, block.data() + 1);
+  ReadPcxPalette(bitmap, std::span(block).subspan(1));
   stream.WriteBuffer(block.data(), static_cast<std::int32_t>(block.size()));
 }
 

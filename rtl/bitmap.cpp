@@ -40,7 +40,6 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
   pixels_ = std::move(image);
   width_ = width;
   height_ = height;
-  Changed();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -56,7 +55,6 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     pixels_ = std::move(image);
   }
   format_ = format;
-  Changed();
 }
 
 std::uint8_t* TBitmap::ScanLine(std::int32_t y) {
@@ -80,22 +78,16 @@ void TBitmap::SetRowOrder(TRowOrder order) {
     }
   }
   rowOrder_ = order;
-  Changed();
 }
 
 void TBitmap::SetPalette(os::PaletteHandle palette) {
   if (palette == palette_.Get()) return;
   palette_.Reset(palette);
-  Changed();
 }
 
 void TBitmap::LoadFromStream(TStream& stream) { ReadBmp(stream, *this); }
 
 void TBitmap::SaveToStream(TStream& stream) { WriteBmp(*this, stream); }
-
-void TBitmap::Changed() {
-  if (OnChange) OnChange(*this);
-}
 
 std::vector<std::uint8_t> TBitmap::AllocateImage(std::int32_t width, std::int32_t height, TPixelFormat format) const {
   const std::int32_t size = ImageSize(rtl::RowStride(width, format), height);

@@ -4,7 +4,6 @@
 // owns its palette once handed one.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "os/os.h"
@@ -39,8 +38,6 @@ class TBitmap {
   std::int32_t Height() const { return height_; }
   // A size of 0 in either direction empties the image. Otherwise the image is made in the
   // current format; what fits of the old pixels stays, new pixels are 0.
-  void SetWidth(std::int32_t width) { SetSize(width, height_); }
-  void SetHeight(std::int32_t height) { SetSize(width_, height); }
   void SetSize(std::int32_t width, std::int32_t height);
   bool Empty() const { return pixels_.empty(); }
 
@@ -54,6 +51,8 @@ class TBitmap {
   const std::uint8_t* ScanLine(std::int32_t y) const;
   std::int64_t RowStride() const { return rtl::RowStride(width_, format_); }
 
+  // The row order and the three flags below are part of what a picture class offers its users
+  // (the PCX reader sets the flags as its format defines them); only tests read them today.
   TRowOrder RowOrder() const { return rowOrder_; }
   // Lays the rows out in memory in that order; every row keeps its pixels, so the picture
   // stays as it was. Sizes and format changes keep the order.
@@ -76,12 +75,6 @@ class TBitmap {
   // Writes a BMP file in the bitmap's own pixel format. Not const: a file format that cannot
   // hold the bitmap's format converts the bitmap before saving it.
   virtual void SaveToStream(TStream& stream);
-
-  // Called whenever the image changes: size, format, palette or row order.
-  std::function<void(TBitmap&)> OnChange;
-
- protected:
-  void Changed();
 
  private:
   std::vector<std::uint8_t> AllocateImage(std::int32_t width, std::int32_t height, TPixelFormat format) const;

@@ -1,17 +1,15 @@
 #include "rtl/bmp_header.h"
 
 #include <limits>
+#include <optional>
 
 #include "rtl/byte_reader.h"
+#include "rtl/checked_size.h"
 #include "rtl/graphic_error.h"
 
 namespace rtl {
 
 namespace {
-
-constexpr std::uint32_t kMaxColourEntries = 256;
-constexpr std::int64_t kMaxImageSize = std::numeric_limits<std::int32_t>::max();
-
 
 bool IsBmpBitCount(int bitCount) {
   switch (bitCount) {
@@ -48,10 +46,16 @@ TBmpInfoHeader ParseCoreHeader(ByteReader& in) {
 }  // namespace
 
 TBmpFileHeader ParseBmpFileHeader(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') RaiseInvalidBitmap();
+  return ParseBmpFileHeaderFields(bytes);
+}
+
+TBmpFileHeader ParseBmpFileHeaderFields(std::span<const std::uint8_t> bytes) {
   ByteReader in(bytes);
-  if (bytes.size() < 2 || in.U8() != 'B' || in.U8() != 'M') RaiseInvalidBitmap();
-  in.Skip(8);  // file size and reserved words, which writers fill carelessly
+  in.Skip(2);  // "BM"
   TBmpFileHeader header;
+  header.fileSize = in.U32();
+  in.Skip(4);  // reserved words
   header.offBits = in.U32();
   return header;
 }
@@ -107,12 +111,22 @@ TBmpLayout PlanBmpLayout(const TBmpInfoHeader& header) {
     layout.colourEntries = header.clrUsed != 0 || header.bitCount > 8 ? header.clrUsed : 1u << header.bitCount;
   }
 
-  layout.rowSize = BmpRowSize(layout.width, static_cast<std::uint32_t>(layout.bitCount));
-  if (__builtin_mul_overflow(layout.rowSize, static_cast<std::int64_t>(layout.height), &layout.imageSize) ||
-      layout.imageSize > kMaxImageSize) {
-    RaiseInvalidBitmap();
-  }
+  const TBmpImageSize size = BmpImageSize(layout.width, layout.height, header.bitCount);
+  layout.rowSize = size.rowSize;
+  layout.imageSize = size.imageSize;
   return layout;
+}
+
+TBmpImageSize BmpImageSize(std::int32_t width, std::int32_t height, std::uint16_t bitCount) {
+  if (width <= 0) RaiseInvalidBitmap();
+  TBmpImageSize size;
+  // Cannot overflow: at most 2^31 pixels of 2^16 bits.
+  size.rowSize = (static_cast<std::int64_t>(width) * bitCount + 31) / 32 * 4;
+  size.rows = height < 0 ? -std::int64_t{height} : std::int64_t{height};
+  const std::optional<std::int64_t> imageSize = CheckedImageSize(size.rowSize, size.rows);
+  if (!imageSize) RaiseInvalidBitmap();
+  size.imageSize = *imageSize;
+  return size;
 }
 
 }  // namespace rtl

@@ -13,6 +13,8 @@ inline constexpr std::uint32_t kBmpFileHeaderSize = 14;
 // OS/2's header: 16-bit sizes, no compression, colour entries of 3 bytes.
 inline constexpr std::uint32_t kBmpCoreHeaderSize = 12;
 inline constexpr std::uint32_t kBmpInfoHeaderSize = 40;
+// The file header and the info header of the most common length, as repairs see a file.
+inline constexpr std::uint32_t kBmpFileAndInfoHeaderSize = kBmpFileHeaderSize + kBmpInfoHeaderSize;
 // Headers from this length on carry the red, green and blue masks, and from 56 on the alpha mask.
 inline constexpr std::uint32_t kBmpHeaderWithMasksSize = 52;
 inline constexpr std::uint32_t kBmpHeaderWithAlphaMaskSize = 56;
@@ -27,11 +29,15 @@ inline constexpr std::uint32_t kBmpRle4 = 2;
 inline constexpr std::uint32_t kBmpBitFields = 3;
 
 struct TBmpFileHeader {
-  std::uint32_t offBits = 0;  // where the pixel data starts, counted from the "BM"
+  std::uint32_t fileSize = 0;  // filled carelessly by writers: the loader never looks at it
+  std::uint32_t offBits = 0;   // where the pixel data starts, counted from the "BM"
 };
 
 // The 14 bytes of the file header. Raises EInvalidGraphic unless they start "BM".
 TBmpFileHeader ParseBmpFileHeader(std::span<const std::uint8_t> bytes);
+// The same fields whatever the first two bytes are, for repairs that leave that check to the
+// loader.
+TBmpFileHeader ParseBmpFileHeaderFields(std::span<const std::uint8_t> bytes);
 
 struct TBmpInfoHeader {
   std::uint32_t size = 0;
@@ -64,11 +70,17 @@ struct TBmpLayout {
   std::int64_t imageSize = 0;  // rowSize * height, at most what a bitmap can hold
 };
 
-// Bytes of one row of uncompressed pixel data: width x bitCount bits padded to 4 bytes. Cannot
-// overflow for a non-negative width and a 16-bit bit count.
-constexpr std::int64_t BmpRowSize(std::int32_t width, std::uint32_t bitCount) {
-  return (static_cast<std::int64_t>(width) * bitCount + 31) / 32 * 4;
-}
+// Where the rows of uncompressed pixel data lie: each row is width x bitCount bits padded to 4
+// bytes, and the image is |height| such rows.
+struct TBmpImageSize {
+  std::int64_t rowSize = 0;
+  std::int64_t rows = 0;
+  std::int64_t imageSize = 0;
+};
+
+// Raises EInvalidGraphic for a width of 0 or less and for an image past kMaxImageSize. Any
+// height and bit count are taken: the repairs in front of the loader leave those checks to it.
+TBmpImageSize BmpImageSize(std::int32_t width, std::int32_t height, std::uint16_t bitCount);
 
 // Raises EInvalidGraphic for headers no bitmap can be made of: a width or height of 0, a
 // negative width, a bit count or compression outside what BMP files use, more than 256 colours

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <span>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "rtl/bmp_header.h"
 #include "rtl/bmp_rle.h"
 #include "rtl/byte_reader.h"
+#include "rtl/checked_size.h"
 #include "rtl/graphic_error.h"
 #include "rtl/palette.h"
 #include "rtl/stream.h"
@@ -22,7 +22,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::int64_t kMaxImageSize = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kDiscardChunk = 64 * 1024;
 constexpr std::int64_t kMostMissingBeyondTheData = 64 * 1024;
 
@@ -155,11 +154,7 @@ TOwnedPalette MakePalette(std::vector<os::PaletteEntry> colours, int bitCount) {
 }
 
 void CheckBitmapFits(const TBmpLayout& layout, TPixelFormat format) {
-  std::int64_t size = 0;
-  if (__builtin_mul_overflow(RowStride(layout.width, format), static_cast<std::int64_t>(layout.height), &size) ||
-      size > kMaxImageSize) {
-    RaiseInvalidBitmap();
-  }
+  if (!CheckedImageSize(RowStride(layout.width, format), layout.height)) RaiseInvalidBitmap();
 }
 
 // Starts the new picture from an empty one, so that the old pixels are never converted.

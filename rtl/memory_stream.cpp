@@ -1,15 +1,11 @@
 #include "rtl/memory_stream.h"
 
 #include <cstring>
-#include <limits>
 
+#include "rtl/checked_size.h"
 #include "rtl/exception.h"
 
 namespace rtl {
-
-namespace {
-constexpr std::int64_t kMaxSize = std::numeric_limits<std::int32_t>::max();
-}
 
 std::int32_t TMemoryStream::Read(void* buffer, std::int32_t count) {
   if (position_ < 0 || count <= 0 || position_ >= size_) return 0;
@@ -23,7 +19,7 @@ std::int32_t TMemoryStream::Read(void* buffer, std::int32_t count) {
 std::int32_t TMemoryStream::Write(const void* buffer, std::int32_t count) {
   if (position_ < 0 || count < 0) return 0;
   const std::int64_t end = position_ + count;
-  if (end <= 0 || end > kMaxSize) return 0;
+  if (end <= 0 || end > kMaxImageSize) return 0;
   if (end > size_) {
     if (end > capacity_) SetCapacity(static_cast<std::int32_t>(end));
     size_ = static_cast<std::int32_t>(end);
@@ -43,7 +39,7 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(std::int64_t newSize) {
-  if (newSize < 0 || newSize > kMaxSize) RaiseRangeError();
+  if (newSize < 0 || newSize > kMaxImageSize) RaiseRangeError();
   const std::int64_t oldPosition = position_;
   SetCapacity(static_cast<std::int32_t>(newSize));
   size_ = static_cast<std::int32_t>(newSize);

@@ -1,8 +1,8 @@
 #include "rtl/picture_formats.h"
 
-#include <algorithm>
 #include <map>
 
+#include "rtl/ascii.h"
 #include "rtl/file_stream.h"
 
 namespace rtl {
@@ -14,8 +14,7 @@ struct PictureFormat {
 };
 
 std::string Key(std::string extension) {
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  for (char& c : extension) c = static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
   return extension;
 }
 
@@ -40,11 +39,6 @@ void UnregisterPictureFormat(const std::string& extension) { Formats().erase(Key
 std::unique_ptr<TBitmap> CreateBitmapForExtension(const std::string& extension) {
   const PictureFormat* format = Find(extension);
   return format ? format->factory() : nullptr;
-}
-
-std::string PictureFormatDescription(const std::string& extension) {
-  const PictureFormat* format = Find(extension);
-  return format ? format->description : std::string();
 }
 
 void LoadBitmapFromFile(TBitmap& bitmap, const std::string& fileName) {

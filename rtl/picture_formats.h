@@ -12,14 +12,13 @@ namespace rtl {
 
 using BitmapFactory = std::function<std::unique_ptr<TBitmap>()>;
 
-// Registering an extension again replaces its entry.
+// Registering an extension again replaces its entry. The description is kept with it, as the
+// platform's registry keeps it; nothing in the tool shows it.
 void RegisterPictureFormat(const std::string& extension, const std::string& description, BitmapFactory factory);
 void UnregisterPictureFormat(const std::string& extension);
 
 // A new bitmap of the class registered for the extension; none when it has no entry.
 std::unique_ptr<TBitmap> CreateBitmapForExtension(const std::string& extension);
-// The description given at registration; empty when the extension has no entry.
-std::string PictureFormatDescription(const std::string& extension);
 
 // Opens the file for reading with other writers shut out and loads the bitmap from it
 // through the bitmap's own loader.

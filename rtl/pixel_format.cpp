@@ -1,7 +1,8 @@
 #include "rtl/pixel_format.h"
 
-#include <limits>
+#include <optional>
 
+#include "rtl/checked_size.h"
 #include "rtl/graphic_error.h"
 
 namespace rtl {
@@ -32,12 +33,9 @@ std::int64_t RowStride(std::int32_t width, TPixelFormat format) {
 
 std::int32_t ImageSize(std::int64_t stride, std::int32_t height) {
   if (height < 0) Raise<EInvalidGraphicOperation>("Invalid bitmap size");
-  std::int64_t size = 0;
-  if (__builtin_mul_overflow(stride, static_cast<std::int64_t>(height), &size) ||
-      size > std::numeric_limits<std::int32_t>::max()) {
-    Raise<EInvalidGraphicOperation>("Bitmap too large");
-  }
-  return static_cast<std::int32_t>(size);
+  const std::optional<std::int64_t> size = CheckedImageSize(stride, height);
+  if (!size) Raise<EInvalidGraphicOperation>("Bitmap too large");
+  return static_cast<std::int32_t>(*size);
 }
 
 }  // namespace rtl

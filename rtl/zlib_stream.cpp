@@ -17,55 +17,17 @@ constexpr const char* kZlibErrorText = "Error";
 
 }  // namespace
 
-TCompressionStream::TCompressionStream(TStream& destination, int level)
-    : destination_(destination), buffer_(kZlibBufferSize) {
-  Check(deflateInit2(&zstream_, level, Z_DEFLATED, kZlibWindowBits, kZlibMemoryLevel, Z_DEFAULT_STRATEGY));
-  zstream_.next_out = buffer_.data();
-  zstream_.avail_out = static_cast<uInt>(buffer_.size());
+TDeflater::TDeflater() {
+  Check(deflateInit2(&stream_, kZlibDefaultLevel, Z_DEFLATED, kZlibWindowBits, kZlibMemoryLevel, Z_DEFAULT_STRATEGY));
 }
 
-TCompressionStream::~TCompressionStream() { deflateEnd(&zstream_); }
+TDeflater::~TDeflater() { deflateEnd(&stream_); }
 
-std::int32_t TCompressionStream::Read(void*, std::int32_t) {
-  RaiseAt(EZlibError("Invalid stream operation"), __builtin_return_address(0));
-}
+TInflater::TInflater() { Check(inflateInit2(&stream_, kZlibWindowBits)); }
 
-std::int32_t TCompressionStream::Write(const void* buffer, std::int32_t count) {
-  if (count <= 0) return 0;
-  zstream_.next_in = static_cast<Bytef*>(const_cast<void*>(buffer));
-  zstream_.avail_in = static_cast<uInt>(count);
-  while (zstream_.avail_in > 0) {
-    Check(deflate(&zstream_, Z_NO_FLUSH));
-    if (zstream_.avail_out == 0) FlushOutput();
-  }
-  consumed_ += count;
-  return count;
-}
+TInflater::~TInflater() { inflateEnd(&stream_); }
 
-std::int64_t TCompressionStream::Seek(std::int64_t offset, SeekOrigin origin) {
-  if (offset == 0 && origin == SeekOrigin::Current) return consumed_;
-  RaiseAt(EZlibError("Invalid stream operation"), __builtin_return_address(0));
-}
-
-void TCompressionStream::Finish() {
-  zstream_.next_in = nullptr;
-  zstream_.avail_in = 0;
-  while (Check(deflate(&zstream_, Z_FINISH)) != Z_STREAM_END) FlushOutput();
-  FlushOutput();
-}
-
-void TCompressionStream::FlushOutput() {
-  const auto pending = static_cast<std::int32_t>(buffer_.size() - zstream_.avail_out);
-  destination_.WriteBuffer(buffer_.data(), pending);
-  zstream_.next_out = buffer_.data();
-  zstream_.avail_out = static_cast<uInt>(buffer_.size());
-}
-
-TDecompressionStream::TDecompressionStream(TStream& source) : source_(source), buffer_(kZlibBufferSize) {
-  Check(inflateInit2(&zstream_, kZlibWindowBits));
-}
-
-TDecompressionStream::~TDecompressionStream() { inflateEnd(&zstream_); }
+TDecompressionStream::TDecompressionStream(TStream& source) : source_(source), buffer_(kZlibBufferSize) {}
 
 std::int32_t TDecompressionStream::Read(void* buffer, std::int32_t count) {
   if (count <= 0 || ended_) return 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "rtl/exception.h"
-#include "support/checked_math.h"
+#include "rtl/checked_size.h"
 
 namespace support {
 
@@ -50,9 +50,9 @@ std::int64_t TKwReplaceStream::Seek(std::int64_t offset, rtl::SeekOrigin origin)
   std::int64_t target = -1;
   switch (origin) {
     case rtl::SeekOrigin::Beginning: target = offset; break;
-    case rtl::SeekOrigin::Current: target = CheckedAdd(position_, offset).value_or(-1); break;
+    case rtl::SeekOrigin::Current: target = rtl::CheckedAdd(position_, offset).value_or(-1); break;
     // From the source's size rather than by seeking it, so that a refused seek leaves it in place.
-    case rtl::SeekOrigin::End: target = CheckedAdd(source_->Size(), offset).value_or(-1); break;
+    case rtl::SeekOrigin::End: target = rtl::CheckedAdd(source_->Size(), offset).value_or(-1); break;
   }
   // Taking a position the streams underneath did not reach would read from the wrong place.
   if (target < 0) return -1;

@@ -5,8 +5,8 @@
 
 #include "lod/archive/lod_exception.h"
 #include "rtl/exception.h"
-#include "support/byte_reader.h"
-#include "support/checked_math.h"
+#include "rtl/byte_reader.h"
+#include "rtl/checked_size.h"
 
 namespace lod {
 
@@ -27,7 +27,7 @@ void RefuseTableBeyondFile(std::int32_t count, std::int64_t fileSize) {
 }  // namespace
 
 bool TableFitsInFile(std::int32_t count, std::int64_t fileSize) {
-  const std::optional<std::int64_t> bytes = support::CheckedMul<std::int64_t>(count, kRecordSize);
+  const std::optional<std::int64_t> bytes = rtl::CheckedMul<std::int64_t>(count, kRecordSize);
   const std::int64_t limit = std::min<std::int64_t>(fileSize, std::numeric_limits<std::int32_t>::max());
   return count >= 0 && bytes && *bytes <= limit - kHeaderSize;
 }
@@ -36,7 +36,7 @@ TLodHeader ReadHeaderFields(rtl::TStream& stream) {
   std::uint8_t raw[kHeaderFieldsSize];
   stream.SeekExactly(0);
   stream.ReadBuffer(raw, kHeaderFieldsSize);
-  support::ByteReader reader(raw);
+  rtl::ByteReader reader(raw);
   return DecodeHeader(reader);
 }
 
@@ -44,7 +44,7 @@ std::vector<TLodEntry> ReadEntries(rtl::TStream& stream, std::int32_t count) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kRecordSize);
   stream.SeekExactly(kHeaderSize);
   stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  support::ByteReader reader(bytes);
+  rtl::ByteReader reader(bytes);
   std::vector<TLodEntry> entries;
   entries.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) entries.push_back(DecodeEntry(reader));

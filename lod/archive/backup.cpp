@@ -6,6 +6,7 @@
 #include "lod/archive/lod_exception.h"
 #include "lod/picture/picture_bmp.h"
 #include "rtl/exception.h"
+#include "support/path.h"
 
 namespace lod {
 

@@ -10,35 +10,13 @@
 
 namespace lod {
 
-namespace {
-
-class Deflater {
- public:
-  Deflater() {
-    if (deflateInit2(&stream_, rtl::kZlibDefaultLevel, Z_DEFLATED, rtl::kZlibWindowBits, rtl::kZlibMemoryLevel,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
-      rtl::Raise<rtl::EZlibError>("Error");
-    }
-  }
-  ~Deflater() { deflateEnd(&stream_); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-
-  z_stream& Stream() { return stream_; }
-
- private:
-  z_stream stream_{};
-};
-
-}  // namespace
-
 // One deflate call over the whole data into a buffer one byte shorter than the data: a stream
 // that does not end inside it is not worth storing, and is abandoned where it overflows. The
 // stream is the same as one written piece by piece, so stored bytes do not depend on this.
 std::optional<rtl::TPageBuffer> CompressIfShorter(std::span<const std::uint8_t> data) {
   if (data.size() < kSmallestCompressed) return std::nullopt;
   if (data.size() > std::numeric_limits<uInt>::max()) rtl::RaiseRangeError();
-  Deflater deflater;
+  rtl::TDeflater deflater;
   z_stream& stream = deflater.Stream();
   const uLong bound = deflateBound(&stream, static_cast<uLong>(data.size()));
   rtl::TPageBuffer packed(std::min<std::size_t>(bound, data.size() - 1));

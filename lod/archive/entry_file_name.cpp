@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/ascii.h"
+#include "rtl/ascii.h"
 #include "support/path.h"
 
 namespace lod {
@@ -26,13 +26,13 @@ std::optional<std::string> WhyNotPlainFileName(std::string_view name) {
 }
 
 bool IsPictureEntryName(std::string_view name) {
-  return support::SameTextAscii(support::PathExt(std::string(name)), ".pcx");
+  return rtl::SameTextAscii(support::PathExt(std::string(name)), ".pcx");
 }
 
 std::string EntryFileName(const std::string& entryName) {
   return IsPictureEntryName(entryName) ? support::ReplacePathExt(entryName, ".bmp") : entryName;
 }
 
-bool IsSameFileName(std::string_view a, std::string_view b) { return support::SameTextAscii(a, b); }
+bool IsSameFileName(std::string_view a, std::string_view b) { return rtl::SameTextAscii(a, b); }
 
 }  // namespace lod

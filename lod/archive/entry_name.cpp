@@ -1,13 +1,13 @@
 #include "lod/archive/entry_name.h"
 
-#include "support/ascii.h"
+#include "rtl/ascii.h"
 
 namespace lod {
 
 int CompareEntryName(const TLodEntry& entry, std::string_view name) {
   for (std::size_t i = 0;; ++i) {
-    const unsigned char a = i < entry.Name.size() ? support::LowerAscii(entry.Name[i]) : 0;
-    const unsigned char b = i < name.size() ? support::LowerAscii(static_cast<unsigned char>(name[i])) : 0;
+    const unsigned char a = i < entry.Name.size() ? rtl::LowerAscii(entry.Name[i]) : 0;
+    const unsigned char b = i < name.size() ? rtl::LowerAscii(static_cast<unsigned char>(name[i])) : 0;
     if (a != b || a == 0 || b == 0) return static_cast<int>(a) - static_cast<int>(b);
   }
 }

@@ -5,14 +5,6 @@
 
 namespace lod {
 
-namespace {
-
-void PutInt(std::uint8_t* bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
-
 std::string TLodEntry::NameText() const { return std::string(NameView()); }
 
 std::string_view TLodEntry::NameView() const {
@@ -27,13 +19,14 @@ void TLodEntry::SetName(const std::string& name) {
 
 std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& header) {
   std::array<std::uint8_t, kHeaderFieldsSize> bytes{};
-  PutInt(&bytes[0], header.Signature);
-  PutInt(&bytes[4], static_cast<std::uint32_t>(header.Version));
-  PutInt(&bytes[8], static_cast<std::uint32_t>(header.Count));
+  rtl::ByteWriter out(bytes);
+  out.U32(header.Signature);
+  out.I32(header.Version);
+  out.I32(header.Count);
   return bytes;
 }
 
-TLodHeader DecodeHeader(support::ByteReader& reader) {
+TLodHeader DecodeHeader(rtl::ByteReader& reader) {
   TLodHeader header;
   header.Signature = reader.U32();
   header.Version = reader.I32();
@@ -41,15 +34,15 @@ TLodHeader DecodeHeader(support::ByteReader& reader) {
   return header;
 }
 
-void EncodeEntry(const TLodEntry& entry, std::uint8_t* bytes) {
-  std::memcpy(bytes, entry.Name.data(), kNameSize);
-  PutInt(bytes + 16, static_cast<std::uint32_t>(entry.Offset));
-  PutInt(bytes + 20, static_cast<std::uint32_t>(entry.Size));
-  PutInt(bytes + 24, static_cast<std::uint32_t>(entry.Type));
-  PutInt(bytes + 28, static_cast<std::uint32_t>(entry.PackedSize));
+void EncodeEntry(const TLodEntry& entry, rtl::ByteWriter& out) {
+  out.Bytes(entry.Name);
+  out.I32(entry.Offset);
+  out.I32(entry.Size);
+  out.I32(entry.Type);
+  out.I32(entry.PackedSize);
 }
 
-TLodEntry DecodeEntry(support::ByteReader& reader) {
+TLodEntry DecodeEntry(rtl::ByteReader& reader) {
   TLodEntry entry;
   const auto name = reader.Bytes(kNameSize);
   std::copy(name.begin(), name.end(), entry.Name.begin());
@@ -62,7 +55,8 @@ TLodEntry DecodeEntry(support::ByteReader& reader) {
 
 std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries) {
   std::vector<std::uint8_t> bytes(entries.size() * kRecordSize);
-  for (std::size_t i = 0; i < entries.size(); ++i) EncodeEntry(entries[i], &bytes[i * kRecordSize]);
+  rtl::ByteWriter out(bytes);
+  for (const TLodEntry& entry : entries) EncodeEntry(entry, out);
   return bytes;
 }
 

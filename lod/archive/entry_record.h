@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/byte_reader.h"
+#include "rtl/byte_reader.h"
+#include "rtl/byte_writer.h"
 
 namespace lod {
 
@@ -45,10 +46,10 @@ struct TLodEntry {
 };
 
 std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& header);
-TLodHeader DecodeHeader(support::ByteReader& reader);
+TLodHeader DecodeHeader(rtl::ByteReader& reader);
 
-void EncodeEntry(const TLodEntry& entry, std::uint8_t* bytes);
-TLodEntry DecodeEntry(support::ByteReader& reader);
+void EncodeEntry(const TLodEntry& entry, rtl::ByteWriter& out);
+TLodEntry DecodeEntry(rtl::ByteReader& reader);
 
 std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries);
 

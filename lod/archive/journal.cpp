@@ -9,7 +9,8 @@
 
 #include "rtl/exception.h"
 #include "support/array_stream.h"
-#include "support/byte_reader.h"
+#include "rtl/byte_reader.h"
+#include "rtl/byte_writer.h"
 
 namespace lod {
 
@@ -20,10 +21,6 @@ constexpr std::array<std::uint8_t, 8> kMagic{'L', 'O', 'D', 'J', 'R', 'N', 'L', 
 constexpr std::array<std::uint8_t, 8> kMagicWithAppend{'L', 'O', 'D', 'J', 'R', 'N', 'L', '2'};
 constexpr std::array<std::uint8_t, 4> kEndMark{'D', 'O', 'N', 'E'};
 constexpr std::size_t kTrailerSize = 4 + 4 + kEndMark.size();
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 // Goes on from `running`, the checksum of the bytes before these.
 std::uint32_t Checksum(std::span<const std::uint8_t> bytes, uLong running = crc32(0L, Z_NULL, 0)) {
@@ -53,7 +50,7 @@ bool StaysInsideTheFolder(const std::string& path) {
   }
 }
 
-AppendedFile DecodeAppendedFile(support::ByteReader& reader) {
+AppendedFile DecodeAppendedFile(rtl::ByteReader& reader) {
   AppendedFile file;
   const auto path = reader.Bytes(reader.U32());
   file.path.assign(path.begin(), path.end());
@@ -70,7 +67,7 @@ AppendedFile DecodeAppendedFile(support::ByteReader& reader) {
 }
 
 Journal DecodeBody(std::span<const std::uint8_t> body) {
-  support::ByteReader reader(body);
+  rtl::ByteReader reader(body);
   const auto magic = reader.Bytes(kMagic.size());
   const bool withAppend = std::equal(magic.begin(), magic.end(), kMagicWithAppend.begin());
   if (!withAppend && !std::equal(magic.begin(), magic.end(), kMagic.begin())) rtl::RaiseReadError();
@@ -112,17 +109,18 @@ std::vector<std::uint8_t> EncodeJournal(const Journal& journal) {
 JournalWriter::JournalWriter(rtl::TStream& out, std::int64_t oldSize, std::size_t regionCount, bool withAppend)
     : out_(out), checksum_(Checksum({})) {
   const auto& magic = withAppend ? kMagicWithAppend : kMagic;
-  std::vector<std::uint8_t> head(magic.begin(), magic.end());
-  PutU32(head, static_cast<std::uint32_t>(oldSize));
-  PutU32(head, static_cast<std::uint32_t>(regionCount));
-  Append(head);
+  rtl::ByteWriter head;
+  head.Bytes(magic);
+  head.U32(static_cast<std::uint32_t>(oldSize));
+  head.U32(static_cast<std::uint32_t>(regionCount));
+  Append(head.Written());
 }
 
 std::int64_t JournalWriter::BeginRegion(std::int64_t offset, std::int64_t length) {
-  std::vector<std::uint8_t> head;
-  PutU32(head, static_cast<std::uint32_t>(offset));
-  PutU32(head, static_cast<std::uint32_t>(length));
-  Append(head);
+  rtl::ByteWriter head;
+  head.U32(static_cast<std::uint32_t>(offset));
+  head.U32(static_cast<std::uint32_t>(length));
+  Append(head.Written());
   return length_;
 }
 
@@ -133,21 +131,21 @@ void JournalWriter::Append(std::span<const std::uint8_t> bytes) {
 }
 
 void JournalWriter::AppendedFileAfterTheRegions(const AppendedFile& file) {
-  std::vector<std::uint8_t> bytes;
-  PutU32(bytes, static_cast<std::uint32_t>(file.path.size()));
-  bytes.insert(bytes.end(), file.path.begin(), file.path.end());
-  PutU32(bytes, file.existed ? 1 : 0);
-  PutU32(bytes, static_cast<std::uint32_t>(file.oldLength));
-  PutU32(bytes, static_cast<std::uint32_t>(file.newLength));
-  Append(bytes);
+  rtl::ByteWriter bytes;
+  bytes.U32(static_cast<std::uint32_t>(file.path.size()));
+  bytes.Bytes({reinterpret_cast<const std::uint8_t*>(file.path.data()), file.path.size()});
+  bytes.U32(file.existed ? 1 : 0);
+  bytes.U32(static_cast<std::uint32_t>(file.oldLength));
+  bytes.U32(static_cast<std::uint32_t>(file.newLength));
+  Append(bytes.Written());
 }
 
 void JournalWriter::Finish() {
-  std::vector<std::uint8_t> trailer;
-  PutU32(trailer, length_);
-  PutU32(trailer, checksum_);
-  trailer.insert(trailer.end(), kEndMark.begin(), kEndMark.end());
-  out_.WriteBuffer(trailer.data(), static_cast<std::int32_t>(trailer.size()));
+  rtl::ByteWriter trailer;
+  trailer.U32(length_);
+  trailer.U32(checksum_);
+  trailer.Bytes(kEndMark);
+  out_.WriteBuffer(trailer.Written().data(), static_cast<std::int32_t>(trailer.Written().size()));
 }
 
 std::optional<Journal> DecodeJournal(std::span<const std::uint8_t> bytes) {
@@ -155,7 +153,7 @@ std::optional<Journal> DecodeJournal(std::span<const std::uint8_t> bytes) {
     return std::nullopt;
   }
   const std::span<const std::uint8_t> body = bytes.first(bytes.size() - kTrailerSize);
-  support::ByteReader trailer(bytes.last(kTrailerSize));
+  rtl::ByteReader trailer(bytes.last(kTrailerSize));
   const std::uint32_t bodyLength = trailer.U32();
   const std::uint32_t checksum = trailer.U32();
   const auto endMark = trailer.Bytes(kEndMark.size());

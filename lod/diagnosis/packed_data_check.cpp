@@ -12,21 +12,6 @@ namespace lod {
 
 namespace {
 
-class Inflater {
- public:
-  Inflater() {
-    if (inflateInit(&stream_) != Z_OK) rtl::Raise<rtl::EZlibError>("Error");
-  }
-  ~Inflater() { inflateEnd(&stream_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-
-  z_stream& Stream() { return stream_; }
-
- private:
-  z_stream stream_{};
-};
-
 // `before` bytes went out in earlier rounds.
 void Keep(const ByteSink& sink, const std::vector<Bytef>& output, std::size_t count, std::int64_t before,
           std::int32_t size) {
@@ -44,7 +29,7 @@ ByteSink AppendingTo(std::vector<std::uint8_t>& data) {
 // Each round either takes input, gives output or ends, so a stream can never keep it going.
 InflationOutcome InflatePackedData(rtl::TStream& file, std::int64_t offset, std::int32_t packedLength,
                                    std::int32_t size, const ByteSink& sink) {
-  Inflater inflater;
+  rtl::TInflater inflater;
   z_stream& stream = inflater.Stream();
   std::vector<Bytef> input(rtl::kZlibBufferSize);
   std::vector<Bytef> output(rtl::kZlibBufferSize);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "os/os.h"
-#include "support/byte_reader.h"
+#include "rtl/byte_reader.h"
 
 namespace lod {
 
@@ -16,7 +16,7 @@ std::string_view AsText(std::span<const std::uint8_t> bytes) {
 bool IsHeaderAt(std::span<const std::uint8_t> package, std::size_t at, std::string_view name,
                 std::string_view extension) {
   if (at > package.size() || package.size() - at < name.size() + extension.size()) return false;
-  support::ByteReader reader(package);
+  rtl::ByteReader reader(package);
   reader.Skip(at);
   return AsText(reader.Bytes(name.size())) == name &&
          os::SameTextInUserLocale(AsText(reader.Bytes(extension.size())), extension);

@@ -8,8 +8,8 @@
 #include "lod/object/member_decompression.h"
 #include "lod/object/object_member_search.h"
 #include "support/array_stream.h"
-#include "support/byte_reader.h"
-#include "support/checked_math.h"
+#include "rtl/byte_reader.h"
+#include "rtl/checked_size.h"
 
 namespace lod {
 
@@ -31,9 +31,9 @@ std::string ObjectName(PackageBytes package) {
 class TrailerCursor {
  public:
   TrailerCursor(PackageBytes package, std::size_t nameLength) : package_(package) {
-    const auto spacing = support::CheckedAdd(nameLength, kExtensionLength + kSizeFieldLength);
-    const auto twoFields = spacing ? support::CheckedMul(*spacing, std::size_t{2}) : std::nullopt;
-    const auto needed = twoFields ? support::CheckedAdd(*twoFields, kSizeFieldLength) : std::nullopt;
+    const auto spacing = rtl::CheckedAdd(nameLength, kExtensionLength + kSizeFieldLength);
+    const auto twoFields = spacing ? rtl::CheckedMul(*spacing, std::size_t{2}) : std::nullopt;
+    const auto needed = twoFields ? rtl::CheckedAdd(*twoFields, kSizeFieldLength) : std::nullopt;
     if (!needed || package.size() < *needed) {
       rtl::Raise<EObjectPackageError>("The object package of " + std::to_string(package.size()) +
                                 " bytes is too short for the unpacked sizes at its end.");
@@ -43,7 +43,7 @@ class TrailerCursor {
   }
 
   std::int32_t Size() const {
-    support::ByteReader reader(package_);
+    rtl::ByteReader reader(package_);
     reader.Skip(field_);
     return reader.I32();
   }

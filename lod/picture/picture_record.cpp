@@ -10,8 +10,9 @@
 #include "graphics/palette_triples.h"
 #include "rtl/bitmap.h"
 #include "rtl/exception.h"
-#include "support/byte_reader.h"
-#include "support/checked_math.h"
+#include "rtl/byte_reader.h"
+#include "rtl/byte_writer.h"
+#include "rtl/checked_size.h"
 
 namespace lod {
 
@@ -33,14 +34,9 @@ struct TPictureHeader {
 
 [[noreturn]] void RaiseInconsistentHeader() { rtl::RaiseAssertion("Assertion failure", "Lod", 184); }
 
-void PutInt32(std::uint8_t* at, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
 TPictureHeader ParseHeader(const TByteDynArray& record) {
   if (record.size() < static_cast<std::size_t>(kPictureHeaderSize)) RaiseInconsistentHeader();
-  support::ByteReader reader{std::span<const std::uint8_t>(record)};
+  rtl::ByteReader reader{std::span<const std::uint8_t>(record)};
   TPictureHeader header;
   header.dataSize = reader.I32();
   header.width = reader.I32();
@@ -70,18 +66,19 @@ std::int32_t CheckedBytesPerPixel(const TPictureHeader& header, std::size_t reco
 
   const std::int64_t palette = p == 1 ? kPicturePaletteSize : 0;
   const std::optional<std::int64_t> needed =
-      support::CheckedAdd<std::int64_t>(kPictureHeaderSize + palette, header.dataSize);
+      rtl::CheckedAdd<std::int64_t>(kPictureHeaderSize + palette, header.dataSize);
   if (!needed || static_cast<std::uint64_t>(*needed) > recordLength) RaiseInconsistentHeader();
   return static_cast<std::int32_t>(p);
 }
 
 void FillBitmap(const TByteDynArray& record, const TPictureHeader& header, std::int32_t bytesPerPixel,
                 rtl::TBitmap& bitmap) {
-  const std::uint8_t* const pixels = record.data() + kPictureHeaderSize;
+  const auto pixels = std::span(record).subspan(kPictureHeaderSize, static_cast<std::size_t>(header.dataSize));
   bitmap.SetSize(0, 0);
   bitmap.SetPixelFormat(bytesPerPixel == 1 ? rtl::pf8bit : rtl::pf24bit);
   // The bitmap owns the palette from here on, also when a later step fails.
-  if (bytesPerPixel == 1) bitmap.SetPalette(graphics::PaletteFromTriples(pixels + header.dataSize));
+  if (bytesPerPixel == 1) bitmap.SetPalette(graphics::PaletteFromTriples(
+      std::span(record).subspan(kPictureHeaderSize + header.dataSize, graphics::kPaletteTripleBytes)));
   bitmap.SetSize(header.width, header.height);
   graphics::CopyBufferToBitmap(pixels, bitmap, rtl::TRect{0, 0, header.width, header.height});
 }
@@ -106,12 +103,16 @@ TPictureRecord BitmapToRecord(rtl::TBitmap& bitmap) {
   } catch (const std::bad_alloc&) {
     rtl::RaiseOutOfMemory();
   }
-  std::uint8_t* const bytes = record.Data.data();
-  PutInt32(bytes, static_cast<std::int32_t>(dataSize));
-  PutInt32(bytes + 4, width);
-  PutInt32(bytes + 8, height);
-  graphics::CopyBitmapToBuffer(bytes + kPictureHeaderSize, bitmap, bitmap.ClipRect());
-  if (eightBit) graphics::TriplesFromPalette(bitmap.Palette(), bytes + kPictureHeaderSize + dataSize);
+  rtl::ByteWriter header(record.Data);
+  header.I32(static_cast<std::int32_t>(dataSize));
+  header.I32(width);
+  header.I32(height);
+  const auto bytes = std::span(record.Data);
+  graphics::CopyBitmapToBuffer(bytes.subspan(kPictureHeaderSize), bitmap, bitmap.ClipRect());
+  if (eightBit) {
+    graphics::TriplesFromPalette(bitmap.Palette(),
+                                 bytes.subspan(kPictureHeaderSize + dataSize, graphics::kPaletteTripleBytes));
+  }
   return record;
 }
 

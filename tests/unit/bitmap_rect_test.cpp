@@ -105,7 +105,7 @@ TEST_P(Clipping, BitmapToBufferCopiesTheOverlapIntoTheWholeRectanglesLayout) {
   const int p = graphics::BytesPerPixel(bitmap);
   const TRect& r = c.clip.rect;
   Bytes buffer(BufferSize(r, p), kSentinel);
-  graphics::CopyBitmapToBuffer(buffer.data(), bitmap, r);
+  graphics::CopyBitmapToBuffer(buffer, bitmap, r);
 
   Bytes expected;
   for (std::int64_t y = r.top; y < r.bottom; ++y) {
@@ -125,7 +125,7 @@ TEST_P(Clipping, BufferToBitmapWritesOnlyTheOverlapFromTheWholeRectanglesLayout)
   Bytes buffer(BufferSize(r, p));
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::uint8_t>(i % 200 + 1);
   const Bytes original = buffer;
-  graphics::CopyBufferToBitmap(buffer.data(), bitmap, r);
+  graphics::CopyBufferToBitmap(buffer, bitmap, r);
   EXPECT_EQ(buffer, original);
 
   const std::int64_t stride = (static_cast<std::int64_t>(r.right) - r.left) * p;
@@ -139,27 +139,6 @@ TEST_P(Clipping, BufferToBitmapWritesOnlyTheOverlapFromTheWholeRectanglesLayout)
     }
     EXPECT_EQ(RowOf(bitmap, y), expected) << "row " << y;
   }
-}
-
-TEST_P(Clipping, TheGeneralFormMovesInTheDirectionItIsGiven) {
-  const ClipParam& c = GetParam();
-  TBitmap source;
-  MakeBitmap(source, c.format, c.order, true);
-  const int p = graphics::BytesPerPixel(source);
-  const TRect& r = c.clip.rect;
-  Bytes viaFixed(BufferSize(r, p), kSentinel);
-  Bytes viaGeneral = viaFixed;
-  graphics::CopyBitmapToBuffer(viaFixed.data(), source, r);
-  graphics::CopyBitmapRect(viaGeneral.data(), source, r, graphics::TCopyDirection::BitmapToBuffer);
-  EXPECT_EQ(viaGeneral, viaFixed);
-
-  TBitmap fixedTarget;
-  TBitmap generalTarget;
-  MakeBitmap(fixedTarget, c.format, c.order, false);
-  MakeBitmap(generalTarget, c.format, c.order, false);
-  graphics::CopyBufferToBitmap(viaFixed.data(), fixedTarget, r);
-  graphics::CopyBitmapRect(viaFixed.data(), generalTarget, r, graphics::TCopyDirection::BufferToBitmap);
-  for (std::int32_t y = 0; y < kHeight; ++y) EXPECT_EQ(RowOf(generalTarget, y), RowOf(fixedTarget, y)) << "row " << y;
 }
 
 const ClipCase kClipCases[] = {
@@ -202,8 +181,8 @@ TEST(CopyBitmapRect, TheBufferRowBelongsToThePictureRowWhateverTheRowOrder) {
   MakeBitmap(topDown, rtl::pf24bit, rtl::roTopDown, true);
   Bytes fromBottomUp(BufferSize(bottomUp.ClipRect(), 3));
   Bytes fromTopDown(fromBottomUp.size());
-  graphics::CopyBitmapToBuffer(fromBottomUp.data(), bottomUp, bottomUp.ClipRect());
-  graphics::CopyBitmapToBuffer(fromTopDown.data(), topDown, topDown.ClipRect());
+  graphics::CopyBitmapToBuffer(fromBottomUp, bottomUp, bottomUp.ClipRect());
+  graphics::CopyBitmapToBuffer(fromTopDown, topDown, topDown.ClipRect());
   EXPECT_EQ(fromTopDown, fromBottomUp);
   // The first buffer row is the top row.
   EXPECT_EQ(Bytes(fromTopDown.begin(), fromTopDown.begin() + 15), Bytes(topDown.ScanLine(0), topDown.ScanLine(0) + 15));
@@ -229,8 +208,8 @@ TEST_P(NothingToMove, LeavesBufferAndBitmapAlone) {
     for (std::int32_t y = 0; y < kHeight; ++y) std::fill_n(bitmap.ScanLine(y), bitmap.RowStride(), kSentinel);
   }
   Bytes buffer(64, 0x11);
-  graphics::CopyBitmapToBuffer(buffer.data(), bitmap, c.rect);
-  graphics::CopyBufferToBitmap(buffer.data(), bitmap, c.rect);
+  graphics::CopyBitmapToBuffer(buffer, bitmap, c.rect);
+  graphics::CopyBufferToBitmap(buffer, bitmap, c.rect);
   EXPECT_EQ(buffer, Bytes(64, 0x11));
   if (!bitmap.Empty()) {
     for (std::int32_t y = 0; y < kHeight; ++y) {
@@ -254,7 +233,7 @@ TEST(CopyBitmapRect, APixelFormatWithoutWholeBytesFailsWhenThereIsSomethingToMov
   bitmap.SetSize(4, 3);
   Bytes buffer(64, kSentinel);
   try {
-    graphics::CopyBitmapToBuffer(buffer.data(), bitmap, TRect{0, 0, 1, 1});
+    graphics::CopyBitmapToBuffer(buffer, bitmap, TRect{0, 0, 1, 1});
     ADD_FAILURE() << "no assertion failure";
   } catch (const rtl::EAssertionFailed& failure) {
     EXPECT_EQ(failure.Message(), "Assertion failure (KwGraphics, line 598)");
@@ -269,7 +248,21 @@ TEST(CopyBitmapRect, ARectangleWhoseOffsetsOverflowIsARangeError) {
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   Bytes buffer(16, 1);
-  EXPECT_THROW(graphics::CopyBufferToBitmap(buffer.data(), bitmap, TRect{kMin, kMin, kMax, kMax}), rtl::ERangeError);
+  EXPECT_THROW(graphics::CopyBufferToBitmap(buffer, bitmap, TRect{kMin, kMin, kMax, kMax}), rtl::ERangeError);
+  for (std::int32_t y = 0; y < kHeight; ++y) {
+    EXPECT_EQ(RowOf(bitmap, y), Bytes(static_cast<std::size_t>(bitmap.RowStride()), kSentinel));
+  }
+}
+
+// A buffer shorter than the rectangle's layout is refused before anything is moved, either way.
+TEST(CopyBitmapRect, ABufferShorterThanTheRectangleIsARangeError) {
+  TBitmap bitmap;
+  MakeBitmap(bitmap, rtl::pf24bit, rtl::roBottomUp, false);
+  const TRect rect{1, 1, 3, 3};
+  Bytes buffer(BufferSize(rect, 3) - 1, 1);
+  EXPECT_THROW(graphics::CopyBufferToBitmap(buffer, bitmap, rect), rtl::ERangeError);
+  EXPECT_THROW(graphics::CopyBitmapToBuffer(buffer, bitmap, rect), rtl::ERangeError);
+  EXPECT_EQ(buffer, Bytes(BufferSize(rect, 3) - 1, 1));
   for (std::int32_t y = 0; y < kHeight; ++y) {
     EXPECT_EQ(RowOf(bitmap, y), Bytes(static_cast<std::size_t>(bitmap.RowStride()), kSentinel));
   }

@@ -89,13 +89,13 @@ TEST(Bitmap, ASizeOfZeroEmptiesTheImageAndItsRowsAreGone) {
   bitmap.SetPixelFormat(rtl::pf24bit);
   bitmap.SetSize(4, 4);
   EXPECT_FALSE(bitmap.Empty());
-  bitmap.SetHeight(0);
+  bitmap.SetSize(4, 0);
   EXPECT_TRUE(bitmap.Empty());
   EXPECT_THROW(bitmap.ScanLine(0), rtl::EInvalidGraphicOperation);
   bitmap.SetSize(2, 2);
   EXPECT_THROW(bitmap.ScanLine(2), rtl::EInvalidGraphicOperation);
   EXPECT_THROW(bitmap.ScanLine(-1), rtl::EInvalidGraphicOperation);
-  EXPECT_THROW(bitmap.SetWidth(-1), rtl::EInvalidGraphicOperation);
+  EXPECT_THROW(bitmap.SetSize(-1, 2), rtl::EInvalidGraphicOperation);
 }
 
 TEST(Bitmap, ImpossibleSizesAreRefusedBeforeAnyAllocation) {
@@ -199,28 +199,13 @@ TEST(Bitmap, AFormatChangeOnAnEmptyBitmapOnlySetsTheLayoutOfTheNextImage) {
   EXPECT_EQ(bitmap.RowStride(), 8);
 }
 
-TEST(Bitmap, EveryChangeOfTheImageIsAnnounced) {
+TEST(Bitmap, TheSamePaletteHandedOverAgainIsKept) {
   TBitmap bitmap;
-  int changes = 0;
-  bitmap.OnChange = [&](TBitmap& changed) {
-    EXPECT_EQ(&changed, &bitmap);
-    ++changes;
-  };
-  bitmap.SetSize(2, 2);
-  EXPECT_EQ(changes, 1);
-  bitmap.SetSize(2, 2);
-  EXPECT_EQ(changes, 1);
-  bitmap.SetPixelFormat(rtl::pf24bit);
-  EXPECT_EQ(changes, 2);
   const os::PaletteHandle palette = MakePalette(kPalette);
   bitmap.SetPalette(palette);
-  EXPECT_EQ(changes, 3);
-  bitmap.SetPalette(palette);  // the same handle again: nothing changes, nothing is released
-  EXPECT_EQ(changes, 3);
+  bitmap.SetPalette(palette);
+  EXPECT_EQ(bitmap.Palette(), palette);
   EXPECT_EQ(os::ReadPaletteEntries(bitmap.Palette(), 0, 0, nullptr), 3u);
-  bitmap.ScanLine(0);
-  bitmap.ClipRect();
-  EXPECT_EQ(changes, 3);
 }
 
 TEST(Bitmap, SavesAnEightBitBmpWithItsWholeColourTable) {
@@ -382,14 +367,9 @@ TEST(BitmapRowOrder, AFormatChangeKeepsTheOrderAndEveryColour) {
   EXPECT_EQ(RowBytes(bitmap, 1, 9), (Bytes{50, 100, 200, 50, 100, 200, 30, 20, 10}));
 }
 
-TEST(BitmapRowOrder, AChangeOfOrderIsAnnouncedAndAnUnknownOrderRefused) {
+TEST(BitmapRowOrder, AnUnknownOrderIsRefused) {
   TBitmap bitmap;
-  int changes = 0;
-  bitmap.OnChange = [&](TBitmap&) { ++changes; };
-  bitmap.SetRowOrder(rtl::roBottomUp);
-  EXPECT_EQ(changes, 0);
   bitmap.SetRowOrder(rtl::roTopDown);
-  EXPECT_EQ(changes, 1);
   EXPECT_THROW(bitmap.SetRowOrder(static_cast<rtl::TRowOrder>(7)), rtl::EInvalidGraphicOperation);
   EXPECT_EQ(bitmap.RowOrder(), rtl::roTopDown);
 }

@@ -19,6 +19,7 @@
 #include "rtl/graphic_error.h"
 #include "rtl/palette.h"
 #include "tests/unit/bmp_reader_builder.h"
+#include "tests/unit/largest_allocation.h"
 
 namespace bmp_reader_test {
 
@@ -451,10 +452,7 @@ TEST_P(BmpRefusedFile, FailsWithItsMessageAndLeavesTheBitmapEmpty) {
   const FailureCase& c = GetParam();
   TBitmap bitmap;
   Load(bitmap, Build(Small24()));
-  std::int64_t largestImage = 0;
-  bitmap.OnChange = [&largestImage](TBitmap& b) {
-    largestImage = std::max(largestImage, static_cast<std::int64_t>(b.Width()) * b.Height());
-  };
+  const largest_allocation::Watch allocations;
   try {
     Load(bitmap, c.file);
     ADD_FAILURE() << "loaded";
@@ -467,7 +465,8 @@ TEST_P(BmpRefusedFile, FailsWithItsMessageAndLeavesTheBitmapEmpty) {
   }
   EXPECT_TRUE(bitmap.Empty());
   EXPECT_EQ(bitmap.Palette(), 0);
-  EXPECT_LE(largestImage, 4) << "an image was made for a file that cannot fill it";
+  // Every buffer the reader takes is backed by bytes of the file, beyond a few kilobytes of bookkeeping.
+  EXPECT_LE(allocations.Largest(), c.file.size() + 4096) << "memory was taken for an image the file cannot fill";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpRefusedFile, testing::ValuesIn(FailureCases()),

@@ -1,26 +1,39 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include "file_bytes.h"
 #include "lod/archive/compression.h"
 #include "rtl/memory_stream.h"
 #include "rtl/page_buffer.h"
-#include "rtl/zlib_stream.h"
 
 namespace compression_test {
 
 using namespace testing_support;
 
-// The stream as the compression stream writes it, a few bytes at a time.
+// The stream zlib itself writes at the default level, handed the data a few bytes at a time.
 Bytes StreamedPiecewise(const Bytes& data) {
-  rtl::TMemoryStream target;
-  {
-    rtl::TCompressionStream compressor(target);
-    for (std::size_t at = 0; at < data.size(); at += 7) {
-      compressor.WriteBuffer(data.data() + at, static_cast<std::int32_t>(std::min<std::size_t>(7, data.size() - at)));
-    }
-    compressor.Finish();
+  z_stream stream{};
+  EXPECT_EQ(deflateInit(&stream, 6), Z_OK);
+  Bytes out;
+  Bytes buffer(4096);
+  std::size_t at = 0;
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    const std::size_t piece = std::min<std::size_t>(7, data.size() - at);
+    stream.next_in = const_cast<Bytef*>(data.data() + at);
+    stream.avail_in = static_cast<uInt>(piece);
+    at += piece;
+    do {
+      stream.next_out = buffer.data();
+      stream.avail_out = static_cast<uInt>(buffer.size());
+      result = deflate(&stream, at == data.size() ? Z_FINISH : Z_NO_FLUSH);
+      out.insert(out.end(), buffer.begin(), buffer.end() - stream.avail_out);
+    } while (stream.avail_out == 0 || (at == data.size() && result != Z_STREAM_END));
   }
-  return Bytes(target.Memory(), target.Memory() + target.Size());
+  deflateEnd(&stream);
+  return out;
 }
 
 // Repeated bytes followed by noise: near the length where the stream stops being shorter

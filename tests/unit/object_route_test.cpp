@@ -7,7 +7,7 @@
 #include "app/object_route.h"
 #include "file_bytes.h"
 #include "lod/archive/lod.h"
-#include "support/ascii.h"
+#include "rtl/ascii.h"
 #include "temp_folder.h"
 
 namespace object_route_test {
@@ -37,7 +37,7 @@ TEST_F(SwitchArchiveTest, AnExistingOtherArchiveIsOpened) {
 
 TEST_F(SwitchArchiveTest, TheSameArchiveAMissingFileOrAFolderChangeNothing) {
   std::filesystem::create_directory(folder.File("folder.lod"));
-  for (const std::string& path : {support::UpperCaseAscii(folder.File("h3bitmap.lod")), folder.File("missing.lod"),
+  for (const std::string& path : {rtl::UpperCaseAscii(folder.File("h3bitmap.lod")), folder.File("missing.lod"),
                                   folder.File("folder.lod")}) {
     EXPECT_FALSE(app::SwitchArchive(archive, path)) << path;
     EXPECT_EQ(archive.FileName, folder.File("h3bitmap.lod"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "graphics/palette_triples.h"
@@ -34,7 +35,7 @@ std::vector<os::PaletteEntry> Entries(std::uint32_t count) {
 
 TEST(PaletteTriples, MakeAPaletteOf256EntriesWithFlagsZero) {
   const Bytes triples = Triples();
-  const rtl::TOwnedPalette palette(graphics::PaletteFromTriples(triples.data()));
+  const rtl::TOwnedPalette palette(graphics::PaletteFromTriples(triples));
   ASSERT_NE(palette.Get(), 0);
   EXPECT_EQ(os::ReadPaletteEntries(palette.Get(), 0, 0, nullptr), 256u);
   const std::vector<os::PaletteEntry> entries = rtl::PaletteEntriesOf(palette.Get());
@@ -49,9 +50,9 @@ TEST(PaletteTriples, MakeAPaletteOf256EntriesWithFlagsZero) {
 
 TEST(PaletteTriples, ComeBackFromThePaletteAsTheyWentIn) {
   const Bytes triples = Triples();
-  const rtl::TOwnedPalette palette(graphics::PaletteFromTriples(triples.data()));
+  const rtl::TOwnedPalette palette(graphics::PaletteFromTriples(triples));
   Bytes out(graphics::kPaletteTripleBytes, 0xEE);
-  graphics::TriplesFromPalette(palette.Get(), out.data());
+  graphics::TriplesFromPalette(palette.Get(), out);
   EXPECT_EQ(out, triples);
 }
 
@@ -60,7 +61,7 @@ TEST(PaletteTriples, EntriesAPaletteLacksAreBlack) {
   const rtl::TOwnedPalette palette(os::CreatePaletteFromEntries(entries.data(), 16));
   ASSERT_NE(palette.Get(), 0);
   Bytes out(graphics::kPaletteTripleBytes, 0xEE);
-  graphics::TriplesFromPalette(palette.Get(), out.data());
+  graphics::TriplesFromPalette(palette.Get(), out);
   for (std::size_t i = 0; i < 16; ++i) {
     EXPECT_EQ(out[i * 3], entries[i].red) << i;
     EXPECT_EQ(out[i * 3 + 1], entries[i].green) << i;
@@ -71,22 +72,22 @@ TEST(PaletteTriples, EntriesAPaletteLacksAreBlack) {
 
 TEST(PaletteTriples, NoPaletteGivesAllBlackAndAnEmptyOneToo) {
   Bytes out(graphics::kPaletteTripleBytes, 0xEE);
-  graphics::TriplesFromPalette(0, out.data());
+  graphics::TriplesFromPalette(0, out);
   EXPECT_EQ(out, Bytes(graphics::kPaletteTripleBytes, 0));
 
   const rtl::TOwnedPalette empty(os::CreatePaletteFromEntries(nullptr, 0));
   ASSERT_NE(empty.Get(), 0);
   Bytes fromEmpty(graphics::kPaletteTripleBytes, 0xEE);
-  graphics::TriplesFromPalette(empty.Get(), fromEmpty.data());
+  graphics::TriplesFromPalette(empty.Get(), fromEmpty);
   EXPECT_EQ(fromEmpty, Bytes(graphics::kPaletteTripleBytes, 0));
 }
 
-TEST(PaletteTriples, OnlyTheFirst256EntriesOfALargerPaletteAreWritten) {
+TEST(PaletteTriples, OnlyAsManyEntriesAsTheTriplesHoldAreWritten) {
   const std::vector<os::PaletteEntry> entries = Entries(300);
   const rtl::TOwnedPalette palette(os::CreatePaletteFromEntries(entries.data(), 300));
   ASSERT_NE(palette.Get(), 0);
   Bytes out(graphics::kPaletteTripleBytes + 4, 0xEE);
-  graphics::TriplesFromPalette(palette.Get(), out.data());
+  graphics::TriplesFromPalette(palette.Get(), std::span(out).first(graphics::kPaletteTripleBytes));
   EXPECT_EQ(out[255 * 3], entries[255].red);
   EXPECT_EQ(out[255 * 3 + 2], entries[255].blue);
   EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xEE));

@@ -65,7 +65,7 @@ Bytes Save(rtl::TBitmap& bitmap) {
 
 Bytes Triples(const rtl::TBitmap& bitmap, std::uint32_t count) {
   Bytes triples(count * 3);
-  graphics::ReadPcxPalette(bitmap, count, triples.data());
+  graphics::ReadPcxPalette(bitmap, triples);
   return triples;
 }
 
@@ -287,7 +287,7 @@ TEST(PcxWriter, FourBitsOfWidthTenGoIntoPlanesOfSixBytes) {
   std::copy(nibbles.begin(), nibbles.end(), row);
   Bytes triples(48);
   for (std::size_t i = 0; i < triples.size(); ++i) triples[i] = static_cast<std::uint8_t>(200 - i);
-  graphics::MakePcxPalette(bitmap, 16, triples.data());
+  graphics::MakePcxPalette(bitmap, triples);
 
   const Bytes file = Save(bitmap);
   EXPECT_EQ(file[3], 1);
@@ -307,7 +307,7 @@ TEST(PcxWriter, EightBitsOfOddWidthArePaddedAndEndWithThePaletteBlock) {
   graphics::TJvPcx bitmap;
   Paint(bitmap, rtl::pf8bit, 5, 1);
   const Bytes block = PaletteBlock();
-  graphics::MakePcxPalette(bitmap, 256, block.data() + 1);
+  graphics::MakePcxPalette(bitmap, std::span(block).subspan(1));
   std::copy_n(Bytes{1, 2, 2, 0xC9, 3}.begin(), 5, bitmap.ScanLine(0));
 
   const Bytes file = Save(bitmap);
@@ -360,7 +360,7 @@ TEST(PcxWriter, WhatItWritesReadsBackTheSame) {
     Paint(bitmap, c.format, c.width, 3);
     Bytes triples(c.colours * 3);
     for (std::size_t i = 0; i < triples.size(); ++i) triples[i] = static_cast<std::uint8_t>(i * 13);
-    if (c.colours) graphics::MakePcxPalette(bitmap, c.colours, triples.data());
+    if (c.colours) graphics::MakePcxPalette(bitmap, triples);
 
     graphics::TJvPcx loaded;
     Load(loaded, Save(bitmap));

@@ -13,7 +13,6 @@
 
 namespace zlib_stream_test {
 
-using rtl::TCompressionStream;
 using rtl::TDecompressionStream;
 using rtl::TMemoryStream;
 using testing_support::Bytes;
@@ -46,18 +45,6 @@ Bytes Uncompress(const Bytes& packed, std::size_t size) {
 
 Bytes Content(TMemoryStream& stream) {
   return Bytes(stream.Memory(), stream.Memory() + stream.Size());
-}
-
-// Compresses through the stream, handing it the data `piece` bytes at a time.
-Bytes Deflate(const Bytes& data, std::size_t piece, int level = rtl::kZlibDefaultLevel) {
-  TMemoryStream out;
-  TCompressionStream compressor(out, level);
-  for (std::size_t at = 0; at < data.size(); at += piece) {
-    const auto count = static_cast<std::int32_t>(std::min(piece, data.size() - at));
-    compressor.WriteBuffer(data.data() + at, count);
-  }
-  compressor.Finish();
-  return Content(out);
 }
 
 TMemoryStream* SourceOf(const Bytes& packed, TMemoryStream& stream) {
@@ -101,24 +88,6 @@ std::vector<Sample> Samples() {
           {"repetitive", Repetitive(300000)},
           {"random", RandomBytes(100000, 7)},
           {"zeros", Bytes(200000, 0)}};
-}
-
-TEST(CompressionStreamTest, OutputIsExactlyWhatCompress2Gives) {
-  for (const Sample& sample : Samples()) {
-    const Bytes expected = Compress2(sample.data, 6);
-    EXPECT_EQ(Deflate(sample.data, std::max<std::size_t>(sample.data.size(), 1)), expected) << sample.name;
-    EXPECT_EQ(Deflate(sample.data, 1000), expected) << sample.name << " in pieces";
-    EXPECT_EQ(Uncompress(expected, sample.data.size()), sample.data) << sample.name;
-  }
-}
-
-TEST(CompressionStreamTest, OtherLevelsMatchCompress2AtTheSameLevel) {
-  const Bytes data = Repetitive(100000);
-  for (const int level : {1, 9}) {
-    const Bytes packed = Deflate(data, data.size(), level);
-    EXPECT_EQ(packed, Compress2(data, level)) << level;
-    EXPECT_EQ(Uncompress(packed, data.size()), data) << level;
-  }
 }
 
 TEST(DecompressionStreamTest, RoundTripsWhateverTheReadSize) {

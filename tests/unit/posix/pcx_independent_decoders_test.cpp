@@ -34,7 +34,7 @@ void Paint(graphics::TJvPcx& bitmap, rtl::TPixelFormat format, std::int32_t widt
   }
   std::vector<std::uint8_t> triples(colours * 3);
   for (std::size_t i = 0; i < triples.size(); ++i) triples[i] = static_cast<std::uint8_t>(i * 41 + 7);
-  if (colours) graphics::MakePcxPalette(bitmap, colours, triples.data());
+  if (colours) graphics::MakePcxPalette(bitmap, triples);
 }
 
 TEST(PcxWrittenFiles, ReadByOtherProgramsGiveTheBitmapsColours) {

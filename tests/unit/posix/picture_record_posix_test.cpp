@@ -68,22 +68,6 @@ TEST(PictureRecordPalettes, RefusedRecordsMakeNoPalette) {
   EXPECT_EQ(os::posix::LivePaletteCount(), before);
 }
 
-// A target whose change handler fails once it is sized: the palette made before is the
-// target's, and goes with it.
-TEST(PictureRecordPalettes, ATargetThatFailsAfterThePaletteWasMadeOwnsIt) {
-  const std::size_t before = os::posix::LivePaletteCount();
-  {
-    TBitmap target;
-    target.OnChange = [](TBitmap& changed) {
-      if (changed.Width() != 0) throw rtl::Exception("refused");
-    };
-    EXPECT_THROW(lod::RecordToBitmap(Record(6, 3, 2, 786), target), rtl::Exception);
-    EXPECT_NE(target.Palette(), 0);
-    EXPECT_EQ(os::posix::LivePaletteCount(), before + 1);
-  }
-  EXPECT_EQ(os::posix::LivePaletteCount(), before);
-}
-
 // The bytes of address space the process has now.
 std::size_t AddressSpace() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -113,29 +97,31 @@ class AddressSpaceLimit {
   bool active_ = false;
 };
 
-// A new bitmap whose image cannot be allocated after its palette was made: the bitmap goes,
-// and its palette with it. One byte per pixel, one pixel per row: the padded image is four
-// times the record's pixels, and does not fit under the limit.
-TEST(PictureRecordPalettes, ANewBitmapThatCannotBeSizedTakesItsPaletteAlong) {
+// A bitmap whose image cannot be allocated after its palette was made owns the palette: a new
+// bitmap goes, and its palette with it; a target keeps it until it goes itself. One byte per
+// pixel, one pixel per row: the padded image is four times the record's pixels, and does not
+// fit under the limit.
+TEST(PictureRecordPalettes, ABitmapThatCannotBeSizedOwnsThePaletteMadeBefore) {
   if (testing_support::kAddressSanitizer) {
     GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit allows";
   }
   constexpr std::int32_t kHeight = 1 << 24;
   const Bytes record = Record(kHeight, 1, kHeight, 12 + kHeight + 768);
   const std::size_t before = os::posix::LivePaletteCount();
-  const std::size_t used = AddressSpace();
-  ASSERT_NE(used, 0u);
-  bool outOfMemory = false;
   {
-    const AddressSpaceLimit limit(used + 32u * 1024 * 1024);
-    ASSERT_TRUE(limit.Active());
-    try {
-      lod::RecordToBitmap(record);
-    } catch (const rtl::EOutOfMemory&) {
-      outOfMemory = true;
+    TBitmap target;
+    const std::size_t used = AddressSpace();
+    ASSERT_NE(used, 0u);
+    {
+      const AddressSpaceLimit limit(used + 32u * 1024 * 1024);
+      ASSERT_TRUE(limit.Active());
+      EXPECT_THROW(lod::RecordToBitmap(record), rtl::EOutOfMemory);
+      EXPECT_EQ(os::posix::LivePaletteCount(), before);
+      EXPECT_THROW(lod::RecordToBitmap(record, target), rtl::EOutOfMemory);
     }
+    EXPECT_NE(target.Palette(), 0);
+    EXPECT_EQ(os::posix::LivePaletteCount(), before + 1);
   }
-  EXPECT_TRUE(outOfMemory);
   EXPECT_EQ(os::posix::LivePaletteCount(), before);
 }
 

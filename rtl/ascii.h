@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace support {
+namespace rtl {
 
 constexpr unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 constexpr unsigned char UpperAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
@@ -21,4 +21,4 @@ inline std::string UpperCaseAscii(std::string text) {
   return text;
 }
 
-}  // namespace support
+}  // namespace rtl
