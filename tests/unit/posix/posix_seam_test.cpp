@@ -1,4 +1,6 @@
-// The POSIX side of the OS seam: Win32 path, sharing and attribute rules on a POSIX file system.
+// What only the POSIX side of the OS seam does: Win32 path, sharing and attribute rules on a
+// POSIX file system, as other programs and the kernel see them. What both sides promise is
+// checked by the contract suite (os_contract_test.cpp).
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -106,40 +108,6 @@ TEST_F(PathResolutionTest, FileFunctionsFindAndCreateThroughTheResolution) {
   EXPECT_TRUE(support::CreateFolderTree(Root() + "\\data\\sub\\Inner"));
   EXPECT_TRUE(fs::is_directory(temp.Path() / "Data" / "Sub" / "Inner"));
 }
-
-struct LockCase {
-  const char* name;
-  std::uint32_t firstShare;
-  std::uint32_t secondShare;
-  bool secondOpens;
-};
-
-class LockEmulationTest : public testing::TestWithParam<LockCase> {};
-
-TEST_P(LockEmulationTest, AReaderIsRefusedWhereTheFirstOpenDeniesReading) {
-  const LockCase& c = GetParam();
-  TempFolder temp;
-  const std::string path = temp.File("locked.bin");
-  WriteAll(path, "data");
-  Opened first(Open(path, os::kGenericRead, c.firstShare));
-  ASSERT_TRUE(first.Valid());
-  os::SetLastErrorCode(0);
-  Opened second(Open(path, os::kGenericRead, c.secondShare));
-  EXPECT_EQ(second.Valid(), c.secondOpens);
-  if (!c.secondOpens) {
-    EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(EBUSY));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Shares, LockEmulationTest,
-    testing::Values(LockCase{"NoneThenNone", os::kShareNone, os::kShareNone, false},
-                    LockCase{"NoneThenRead", os::kShareNone, os::kShareRead, false},
-                    LockCase{"ReadThenNone", os::kShareRead, os::kShareNone, false},
-                    LockCase{"ReadWriteThenNone", os::kShareRead | os::kShareWrite, os::kShareNone, false},
-                    LockCase{"ReadThenRead", os::kShareRead, os::kShareRead, true},
-                    LockCase{"WriteThenReadWrite", os::kShareWrite, os::kShareRead | os::kShareWrite, false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // Other programs see the emulated sharing as ordinary flock locks.
 TEST(LockEmulationTest, LocksAreVisibleToIndependentFlockUsers) {

@@ -18,6 +18,7 @@
 #include "file_bytes.h"
 #include "os/os.h"
 #include "size_limit_posix.h"
+#include "support/private_file.h"
 #include "temp_folder.h"
 
 namespace replace_file_test {
@@ -40,9 +41,10 @@ std::vector<std::string> Names(const fs::path& folder) {
 }
 
 // The error of the replacement, 0 on success.
-int Replace(const std::string& path, const Bytes& bytes, os::ReadOnlyTarget readOnly = os::ReadOnlyTarget::Refuse) {
+int Replace(const std::string& path, const Bytes& bytes,
+            support::ReadOnlyTarget readOnly = support::ReadOnlyTarget::Refuse) {
   os::SetLastErrorCode(0);
-  if (os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) return 0;
+  if (support::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) return 0;
   return static_cast<int>(os::LastError());
 }
 
@@ -70,22 +72,7 @@ class ReplaceFileTest : public testing::Test {
   TempFolder temp;
 };
 
-TEST_F(ReplaceFileTest, ReplacesWholeAndLeavesNothingElse) {
-  const std::string path = Path("backup.bin");
-  const Bytes large = testing_support::RandomBytes(320092);
-  const Bytes small = {1, 0, 2};
-  ASSERT_EQ(Replace(path, large), 0);
-  EXPECT_EQ(ReadAll(path), large);
-  ASSERT_EQ(Replace(path, small), 0);
-  EXPECT_EQ(ReadAll(path), small);
-  ASSERT_EQ(Replace(path, {}), 0);
-  EXPECT_EQ(ReadAll(path), Bytes{});
-  // Spelt the Windows way, the path finds the file that differs in letter case.
-  ASSERT_EQ(Replace(temp.Path().string() + "\\BACKUP.BIN", large), 0);
-  EXPECT_EQ(ReadAll(path), large);
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
-}
-
+// The rename needs no write bit on the old file, so its mode is never touched.
 TEST_F(ReplaceFileTest, AReadOnlyFileIsRefusedAndKeepsItsContentAndModeUnlessItMayBeReplaced) {
   const std::string path = Path("readonly.bin");
   WriteAll(path, "keep");
@@ -96,7 +83,7 @@ TEST_F(ReplaceFileTest, AReadOnlyFileIsRefusedAndKeepsItsContentAndModeUnlessItM
   EXPECT_EQ(ModeOf(path), S_IFREG | 0444);
   EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"readonly.bin"});
 
-  ASSERT_EQ(Replace(path, ToBytes("new"), os::ReadOnlyTarget::Replace), 0);
+  ASSERT_EQ(Replace(path, ToBytes("new"), support::ReadOnlyTarget::Replace), 0);
   EXPECT_EQ(ReadAll(path), ToBytes("new"));
   EXPECT_NE(ModeOf(path) & S_IWUSR, 0u) << "the new file is not write-protected";
   EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"readonly.bin"});
@@ -134,7 +121,7 @@ TEST_F(ReplaceFileTest, ALinkAtThePathIsReplacedByTheFileAndWhatItLeadsToStaysAs
       {"to a folder", Path("elsewhere")},
       {"dangling", Path("elsewhere/nothing")},
   };
-  for (const os::ReadOnlyTarget readOnlyTarget : {os::ReadOnlyTarget::Refuse, os::ReadOnlyTarget::Replace}) {
+  for (const auto readOnlyTarget : {support::ReadOnlyTarget::Refuse, support::ReadOnlyTarget::Replace}) {
     for (const auto& c : links) {
       SCOPED_TRACE(c.link);
       const std::string link = Path("link");
