@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "file_bytes.h"
+#include "opened_handle.h"
 #include "os/os.h"
 #include "temp_folder.h"
 
@@ -16,6 +16,8 @@ namespace os_contract_test {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::EntryNames;
+using testing_support::Opened;
 using testing_support::ReadAll;
 using testing_support::TempFolder;
 using testing_support::ToBytes;
@@ -23,22 +25,6 @@ using testing_support::WriteAll;
 
 constexpr std::uint32_t kReadWrite = os::kGenericRead | os::kGenericWrite;
 constexpr std::uint32_t kShareBoth = os::kShareRead | os::kShareWrite;
-
-// Closes a seam handle at the end of the scope.
-class Opened {
- public:
-  explicit Opened(os::Handle handle) : handle_(handle) {}
-  ~Opened() {
-    if (Valid()) os::FileClose(handle_);
-  }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  os::Handle Get() const { return handle_; }
-  bool Valid() const { return handle_ != os::kInvalidHandle; }
-
- private:
-  os::Handle handle_;
-};
 
 os::Handle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition = os::kOpenExisting) {
@@ -49,13 +35,6 @@ std::int64_t PositionOf(os::Handle file) {
   std::int64_t position = -1;
   EXPECT_TRUE(os::FileSeek(file, 0, os::SeekOrigin::Current, &position));
   return position;
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A read fills the buffer unless the file ends first, a write writes everything, and each
@@ -303,7 +282,7 @@ TEST(OsContract, AMoveKeepsOrReplacesWhatIsAtItsDestination) {
     if (c.error == 0) {
       EXPECT_EQ(ReadAll(to), ToBytes("new"));
       EXPECT_EQ(os::GetAttributes(to) & os::kAttributeReadOnly, 0u) << "the new file keeps its own attributes";
-      EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"to.bin"});
+      EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"to.bin"});
       continue;
     }
     EXPECT_EQ(os::LastError(), c.error);
@@ -329,10 +308,10 @@ TEST(OsContract, AnUnnamedFileTakesOnlyAFreeName) {
   Opened file(os::CreateUnnamedFile(folder.Path().string() + "/"));
   if (!file.Valid()) {
     EXPECT_EQ(os::LastError(), os::kErrorNotSupported);
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"taken.bin"});
+    EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"taken.bin"});
     return;
   }
-  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"taken.bin"});
+  EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"taken.bin"});
   ASSERT_TRUE(os::FileWrite(file.Get(), "new", 3, nullptr));
   EXPECT_FALSE(os::NameUnnamedFile(file.Get(), folder.File("taken.bin")));
   EXPECT_EQ(os::LastError(), os::kErrorFileExists);

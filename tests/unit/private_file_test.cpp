@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,17 +17,11 @@ namespace private_file_test {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::EntryNames;
 using testing_support::ReadAll;
 using testing_support::TempFolder;
 using testing_support::ToBytes;
 using testing_support::WriteAll;
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct Way {
   const char* name;
@@ -62,7 +55,7 @@ TEST_P(PublishTest, AppearsWholeAndTakesTheNameOfNothingThere) {
   }
   EXPECT_EQ(ReadAll(temp.File("new.lod")), content);
   EXPECT_TRUE(fs::is_empty(temp.File("sub")));
-  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"empty.bin", "new.lod", "sub"}));
+  EXPECT_EQ(EntryNames(temp.Path()), (std::vector<std::string>{"empty.bin", "new.lod", "sub"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PublishTest,
@@ -94,7 +87,7 @@ TEST_F(ReplaceTest, TakesThePlaceOfAFileWhole) {
   // Spelt in other letters, the path finds the file all the same.
   ASSERT_TRUE(Replace("BACKUP.BIN", ToBytes("new")));
   EXPECT_EQ(ReadAll(temp.File("backup.bin")), ToBytes("new"));
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"backup.bin"});
 }
 
 // What may not be replaced is refused before anything is written, and stays as it was.
@@ -119,12 +112,12 @@ TEST_F(ReplaceTest, RefusesAReadOnlyFileUnlessAskedAndAFolderAlways) {
   EXPECT_EQ(ReadAll(temp.File("readonly.bin")), ToBytes("keep"));
   EXPECT_TRUE(IsReadOnly("readonly.bin"));
   EXPECT_TRUE(fs::is_empty(temp.File("sub")));
-  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"readonly.bin", "sub"}));
+  EXPECT_EQ(EntryNames(temp.Path()), (std::vector<std::string>{"readonly.bin", "sub"}));
 
   ASSERT_TRUE(Replace("readonly.bin", ToBytes("new"), support::ReadOnlyTarget::Replace));
   EXPECT_EQ(ReadAll(temp.File("readonly.bin")), ToBytes("new"));
   EXPECT_FALSE(IsReadOnly("readonly.bin")) << "the new file is not write-protected";
-  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"readonly.bin", "sub"}));
+  EXPECT_EQ(EntryNames(temp.Path()), (std::vector<std::string>{"readonly.bin", "sub"}));
 }
 
 }  // namespace private_file_test

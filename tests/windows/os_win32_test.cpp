@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "opened_handle.h"
 #include "os/os.h"
 #include "process.h"
 #include "support/private_file.h"
@@ -21,21 +22,6 @@
 
 namespace testing_support {
 namespace {
-
-class OpenFile {
- public:
-  explicit OpenFile(os::Handle handle) : handle_(handle) {}
-  ~OpenFile() {
-    if (ok()) os::FileClose(handle_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool ok() const { return handle_ != os::kInvalidHandle; }
-  os::Handle get() const { return handle_; }
-
- private:
-  os::Handle handle_;
-};
 
 os::Handle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition = os::kOpenExisting) {
@@ -62,8 +48,8 @@ TEST(Win32Seam, FailuresCarryTheSystemsErrorCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     os::SetLastErrorCode(0);
-    OpenFile file(Open(c.path, kReadWrite, os::kShareNone, c.disposition));
-    EXPECT_FALSE(file.ok());
+    Opened file(Open(c.path, kReadWrite, os::kShareNone, c.disposition));
+    EXPECT_FALSE(file.Valid());
     EXPECT_EQ(os::LastError(), c.error);
     // The text is passed on untrimmed: cutting the line break is the caller's business.
     const std::string text = os::ErrorText(c.error);
@@ -88,19 +74,13 @@ TEST(Win32Seam, OnlyDiskFilesOpen) {
     for (const std::uint32_t disposition : dispositions) {
       SCOPED_TRACE(name + " with disposition " + std::to_string(disposition));
       os::SetLastErrorCode(0);
-      OpenFile file(Open(name, kReadWrite, kShareBoth, disposition));
-      EXPECT_FALSE(file.ok());
+      Opened file(Open(name, kReadWrite, kShareBoth, disposition));
+      EXPECT_FALSE(file.Valid());
       EXPECT_EQ(os::LastError(), os::kErrorNotRegularFile);
     }
   }
   for (const HANDLE server : servers) CloseHandle(server);
   EXPECT_EQ(os::kErrorNotRegularFile, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
-}
-
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
 }
 
 // A file in use keeps a replacement out with the move's own code, also where the replacement
@@ -124,15 +104,15 @@ TEST(Win32Seam, AReplacementOfAFileInUseFailsAndUndoesItsClearing) {
       ASSERT_TRUE(os::SetAttributes(path, FILE_ATTRIBUTE_READONLY));
     }
     {
-      OpenFile inUse(Open(path, os::kGenericRead, kShareBoth));
-      ASSERT_TRUE(inUse.ok());
+      Opened inUse(Open(path, os::kGenericRead, kShareBoth));
+      ASSERT_TRUE(inUse.Valid());
       os::SetLastErrorCode(0);
       EXPECT_FALSE(support::ReplaceFileWith(path, "x", 1, c.target));
       EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
     }
     EXPECT_EQ(ReadAll(path), ToBytes("keep"));
     EXPECT_EQ((os::GetAttributes(path) & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly);
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"inuse.bin"});
+    EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"inuse.bin"});
     ASSERT_TRUE(os::SetAttributes(path, FILE_ATTRIBUTE_NORMAL));
   }
 }
@@ -151,7 +131,7 @@ TEST(Win32Seam, FoldersAreMadeWithTheSystemsCodes) {
   EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
   EXPECT_FALSE(support::ReplaceFileWith(folder.File("missing\\new.lod"), "x", 1, support::ReadOnlyTarget::Refuse));
   EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
-  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"sub"});
+  EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"sub"});
 }
 
 TEST(Win32Seam, FullPathNames) {

@@ -25,6 +25,7 @@ namespace new_file_test {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::EntryNames;
 using testing_support::kFileSizeLimit;
 using testing_support::PastTheLimit;
 using testing_support::ReadAll;
@@ -63,12 +64,6 @@ bool FolderTakesUnnamedFiles(const fs::path& folder) {
 
 void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
-}
-
 // The publication of `content` at `path` under the file-size limit.
 int PublishBeyondTheLimit(const Way& way, const std::string& path, const Bytes& content, PastTheLimit outcome) {
   return RunBeyondTheSizeLimit(outcome, [&] { return way.publish(path, content.data(), content.size()); });
@@ -97,13 +92,13 @@ TEST_P(NewFileTest, NeverReplacesWhatIsThere) {
   }
   EXPECT_EQ(ReadAll(Path("file")), testing_support::ToBytes("kept"));
   EXPECT_TRUE(fs::is_empty(Path("folder")));
-  EXPECT_EQ(Names(temp.Path()).size(), 3u);
+  EXPECT_EQ(EntryNames(temp.Path()).size(), 3u);
 }
 
 TEST_P(NewFileTest, AFailedWriteLeavesNothing) {
   const Bytes content(4 * kFileSizeLimit, 'x');
   EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, PastTheLimit::WriteFails), EFBIG);
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{});
 }
 
 TEST_P(NewFileTest, AWriterKilledPartWayLeavesNothingAtThePath) {
@@ -111,7 +106,7 @@ TEST_P(NewFileTest, AWriterKilledPartWayLeavesNothingAtThePath) {
   EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, PastTheLimit::WriterIsKilled), SIGXFSZ);
   EXPECT_FALSE(fs::exists(fs::symlink_status(Path("new.lod"))));
   if (KillLeavesNoName()) {
-    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{});
   }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "file_bytes.h"
+#include "opened_handle.h"
 #include "os/os.h"
 #include "os/posix/path_resolution.h"
 #include "support/file_io.h"
@@ -27,26 +28,11 @@ namespace posix_seam_test {
 namespace fs = std::filesystem;
 using os::posix::ResolveNativePath;
 using testing_support::Bytes;
+using testing_support::Opened;
 using testing_support::ReadAll;
 using testing_support::TempFolder;
 using testing_support::ToBytes;
 using testing_support::WriteAll;
-
-// Closes a seam handle at the end of the scope.
-class Opened {
- public:
-  explicit Opened(os::Handle handle) : handle_(handle) {}
-  ~Opened() {
-    if (handle_ != os::kInvalidHandle) os::FileClose(handle_);
-  }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  os::Handle Get() const { return handle_; }
-  bool Valid() const { return handle_ != os::kInvalidHandle; }
-
- private:
-  os::Handle handle_;
-};
 
 os::Handle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition = os::kOpenExisting) {

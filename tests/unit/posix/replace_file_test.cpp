@@ -25,6 +25,7 @@ namespace replace_file_test {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::EntryNames;
 using testing_support::kFileSizeLimit;
 using testing_support::PastTheLimit;
 using testing_support::ReadAll;
@@ -32,13 +33,6 @@ using testing_support::RunBeyondTheSizeLimit;
 using testing_support::TempFolder;
 using testing_support::ToBytes;
 using testing_support::WriteAll;
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The error of the replacement, 0 on success.
 int Replace(const std::string& path, const Bytes& bytes,
@@ -81,12 +75,12 @@ TEST_F(ReplaceFileTest, AReadOnlyFileIsRefusedAndKeepsItsContentAndModeUnlessItM
   EXPECT_EQ(os::kErrorAccessDenied, static_cast<std::uint32_t>(EACCES));
   EXPECT_EQ(ReadAll(path), ToBytes("keep"));
   EXPECT_EQ(ModeOf(path), S_IFREG | 0444);
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"readonly.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"readonly.bin"});
 
   ASSERT_EQ(Replace(path, ToBytes("new"), support::ReadOnlyTarget::Replace), 0);
   EXPECT_EQ(ReadAll(path), ToBytes("new"));
   EXPECT_NE(ModeOf(path) & S_IWUSR, 0u) << "the new file is not write-protected";
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"readonly.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"readonly.bin"});
 }
 
 TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsRefused) {
@@ -99,7 +93,7 @@ TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsRefused) {
   alarm(0);
   EXPECT_TRUE(fs::is_empty(Path("folder")));
   EXPECT_TRUE(fs::is_fifo(Path("fifo")));
-  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"fifo", "folder"}));
+  EXPECT_EQ(EntryNames(temp.Path()), (std::vector<std::string>{"fifo", "folder"}));
 }
 
 // A link at the path is replaced itself, as Windows replaces a link it moves a file onto; what
@@ -135,8 +129,8 @@ TEST_F(ReplaceFileTest, ALinkAtThePathIsReplacedByTheFileAndWhatItLeadsToStaysAs
   EXPECT_EQ(ReadAll(target), ToBytes("target"));
   EXPECT_EQ(ReadAll(readOnly), ToBytes("protected"));
   EXPECT_EQ(ModeOf(readOnly), S_IFREG | 0444);
-  EXPECT_EQ(Names(Path("elsewhere")), (std::vector<std::string>{"readonly.bin", "target.bin"}));
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"elsewhere"});
+  EXPECT_EQ(EntryNames(Path("elsewhere")), (std::vector<std::string>{"readonly.bin", "target.bin"}));
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"elsewhere"});
 }
 
 TEST_F(ReplaceFileTest, AFailedWriteLeavesTheOldFileAndNothingElse) {
@@ -145,10 +139,10 @@ TEST_F(ReplaceFileTest, AFailedWriteLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(ReplaceBeyondTheLimit(path, PastTheLimit::WriteFails), EFBIG);
   EXPECT_EQ(os::kErrorFileTooLarge, static_cast<std::uint32_t>(EFBIG));
   EXPECT_EQ(ReadAll(path), ToBytes("old"));
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"backup.bin"});
   // A missing file stays missing.
   EXPECT_EQ(ReplaceBeyondTheLimit(Path("new.bin"), PastTheLimit::WriteFails), EFBIG);
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"backup.bin"});
 }
 
 TEST_F(ReplaceFileTest, AWriterKilledPartWayLeavesTheOldFile) {
@@ -158,7 +152,7 @@ TEST_F(ReplaceFileTest, AWriterKilledPartWayLeavesTheOldFile) {
   EXPECT_EQ(ReadAll(path), ToBytes("old"));
   // The bytes are written before the file has any name where the file system allows it.
   if (FolderTakesUnnamedFiles(temp.Path())) {
-    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+    EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"backup.bin"});
   }
 }
 
