@@ -3,6 +3,15 @@
 // Win32 calls the tool was designed around; the POSIX implementation emulates them.
 // Names avoid the Win32 macro names (CreateFile, MessageBox...) so that windows.h can
 // sit beside this header.
+//
+// Both sides keep one contract:
+// - A call that fails returns false (or the failure value it names) and sets the last error;
+//   a call that succeeds may change it.
+// - Out-parameters may be null. One that is given is written whenever the call succeeds;
+//   a count of bytes done is written when it fails too, with what was done before the failure.
+// - FileRead and FileWrite do the whole count: a read stops short only at the end of the file,
+//   and a write never does. Interrupted or partial transfers are resumed inside the call.
+// Only this header is seen by the layers above; what the platforms hold beside it is theirs.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,41 +66,56 @@ extern const std::uint32_t kErrorNotRegularFile;
 extern const std::uint32_t kErrorSharingViolation;
 // FileOpen's refusal of a symbolic link when it was asked not to follow one.
 extern const std::uint32_t kErrorSymbolicLink;
+// A folder where a file was to be written.
+extern const std::uint32_t kErrorIsFolder;
+// What the file system or the system cannot do (an unnamed file).
+extern const std::uint32_t kErrorNotSupported;
 
 // The characters that end a folder in a path: "\" and "/", and on Windows ":" too, which ends
 // a drive name. Elsewhere a colon is an ordinary character of a name.
 extern const char kPathDelimiters[];
 
-// Files. Paths use "\" (the POSIX side maps it to "/"). Every call sets the last error.
+// Files. Paths use "\" (the POSIX side maps it to "/").
 // FileOpen opens regular files only, and never blocks on what it then refuses.
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition, std::uint32_t flagsAndAttributes);
+// Reads count bytes, fewer only where the file ends first; *done says how many.
 bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done);
+// Writes all count bytes or fails; *done says how many reached the file.
 bool FileWrite(Handle file, const void* buffer, std::uint32_t count, std::uint32_t* done);
 bool FileSeek(Handle file, std::int64_t distance, SeekOrigin origin, std::int64_t* newPosition);
 // Low 32 bits of the size; the high bits go to *high when it is given.
 // kInvalidFileSize with a last error of 0 is a valid size.
 std::uint32_t FileSize(Handle file, std::uint32_t* high);
-// Cuts or extends the file to the given length.
+// Cuts or extends the file to the given length and leaves the position there.
 bool FileTruncate(Handle file, std::int64_t length);
 bool FileClose(Handle file);
 bool RemoveFile(const std::string& path);
-// Makes a file holding exactly these bytes appear at the path, but only where nothing is yet:
-// the bytes are written whole under a name nobody opens, then the file takes the path. A
-// failure or a kill never leaves a partial file at the path. False with kErrorFileExists
-// when something is already there.
-bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count);
 
-// What a replacement does with a read-only file at its path.
-enum class ReadOnlyTarget { Refuse, Replace };
+// A new file without a name in the folder (empty for the current one), open for writing, so
+// that its bytes are whole before anyone can see it. kInvalidHandle with kErrorNotSupported
+// where the file system or the system has none (always on Windows): a named file must do.
+Handle CreateUnnamedFile(const std::string& folder);
+// Gives an unnamed file the path, but only where nothing is yet: kErrorFileExists when
+// something is there, a dangling symbolic link included. kErrorNotSupported where the
+// system cannot name it after all; the file then stays unnamed.
+bool NameUnnamedFile(Handle file, const std::string& path);
 
-// Makes a file holding exactly these bytes take the path, replacing a file that is there; a
-// read-only one is refused (kErrorAccessDenied) unless asked to be replaced too. The bytes are
-// written whole under a private name in the path's folder first, so the path always holds the
-// old file or the whole new one; a failure leaves no private file behind and every attribute
-// as it was. A symbolic link at the path is replaced itself: nothing is written through it,
-// and what it leads to keeps its content and its attributes.
-bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count, ReadOnlyTarget readOnly);
+// How a move treats what is at its destination.
+enum class MoveMode { KeepExisting, ReplaceExisting };
+// Moves the file at `from` to `to` in the same folder. KeepExisting refuses anything at `to`
+// with kErrorFileExists; ReplaceExisting replaces a file there, read-only or not (the new
+// file keeps its own attributes, and a refused move leaves the old one's as they were), and
+// a symbolic link there is replaced itself. A folder at `to` is always refused. A failed move
+// leaves `from` in place.
+bool MoveFileTo(const std::string& from, const std::string& to, MoveMode mode);
+
+// What stands at a path itself: a symbolic link is not followed.
+enum class EntryKind { None, File, ReadOnlyFile, Folder, Link, Other };
+// False with the last error when the look fails for another reason than nothing being there.
+// Windows counts an entry whose attributes it cannot read as none, and a read-only link as a
+// read-only file; a file that is neither a regular file nor a folder (a FIFO, a device) is Other.
+bool LookAtEntry(const std::string& path, EntryKind* kind);
 
 std::uint32_t GetAttributes(const std::string& path);  // kInvalidAttributes on failure
 bool SetAttributes(const std::string& path, std::uint32_t attributes);
@@ -148,6 +172,7 @@ void PrepareHeap();
 // other write instead of ending the process (POSIX's SIGPIPE). Nothing to do on Windows.
 void IgnoreBrokenPipes();
 std::string ExecutablePath();
+std::uint32_t ProcessId();
 void ReleaseConsole();
 int MessageDialog(const std::string& text, const std::string& caption, std::uint32_t flags);
 void WriteStandardOutput(const std::string& bytes);

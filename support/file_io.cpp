@@ -157,14 +157,14 @@ void WriteFileText(const std::string& path, const std::string& text) {
 
 bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes) {
   MakeFoldersOf(path);
-  if (os::PublishNewFile(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return true;
+  if (PublishNewFile(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return true;
   if (os::LastError() == os::kErrorFileExists) return false;
   RaiseOSErrorFor(path);
 }
 
-void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes, os::ReadOnlyTarget readOnly) {
+void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes, ReadOnlyTarget readOnly) {
   MakeFoldersOf(path);
-  if (!os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) {
+  if (!ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) {
     RaiseOSErrorFor(path);
   }
 }

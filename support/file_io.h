@@ -8,6 +8,7 @@
 
 #include "os/os.h"
 #include "rtl/page_buffer.h"
+#include "support/private_file.h"
 
 namespace support {
 
@@ -44,7 +45,7 @@ bool WriteNewFileBytes(const std::string& path, const TByteDynArray& bytes);
 // os::kErrorAccessDenied and leaves the file and its attribute as they are. A failure's EOSError
 // names the file, or the folder that could not be made.
 void ReplaceFileBytes(const std::string& path, const TByteDynArray& bytes,
-                      os::ReadOnlyTarget readOnly = os::ReadOnlyTarget::Refuse);
+                      ReadOnlyTarget readOnly = ReadOnlyTarget::Refuse);
 
 void AppendFileBuffer(const std::string& path, const void* buffer, std::uint32_t count);
 void AppendFileText(const std::string& path, const std::string& text);

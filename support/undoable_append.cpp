@@ -8,6 +8,7 @@
 #include "support/file_removal.h"
 #include "support/os_error.h"
 #include "support/path.h"
+#include "support/private_file.h"
 
 namespace support {
 
@@ -133,7 +134,7 @@ std::int64_t UndoableAppend::NewLength() const {
 
 void UndoableAppend::Write() {
   if (!Existed()) {
-    if (!os::PublishNewFile(path_, newFileText_.data(), static_cast<std::uint32_t>(newFileText_.size()))) {
+    if (!PublishNewFile(path_, newFileText_.data(), static_cast<std::uint32_t>(newFileText_.size()))) {
       RaiseWriteFailure(path_);
     }
     created_ = true;

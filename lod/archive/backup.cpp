@@ -31,7 +31,7 @@ void WriteBackupFile(const std::string& path, const TByteDynArray& bytes, Backup
     }
   } else {
     const bool evenReadOnly = mode == BackupWrite::ReplaceEvenReadOnly;
-    support::ReplaceFileBytes(path, bytes, evenReadOnly ? os::ReadOnlyTarget::Replace : os::ReadOnlyTarget::Refuse);
+    support::ReplaceFileBytes(path, bytes, evenReadOnly ? support::ReadOnlyTarget::Replace : support::ReadOnlyTarget::Refuse);
   }
 }
 

@@ -21,9 +21,8 @@
 
 #include "os/os.h"
 #include "os/posix/ascii_case.h"
-#include "os/posix/new_file.h"
+#include "os/posix/last_error.h"
 #include "os/posix/path_resolution.h"
-#include "os/posix/replace_file.h"
 #include "os/posix/share_modes.h"
 #include "os/posix/write_all.h"
 
@@ -41,20 +40,18 @@ const std::uint32_t kErrorNotRegularFile = ENOTSUP;
 const std::uint32_t kErrorSharingViolation = EBUSY;
 // What O_NOFOLLOW gives for a link: "Too many levels of symbolic links".
 const std::uint32_t kErrorSymbolicLink = ELOOP;
+const std::uint32_t kErrorIsFolder = EISDIR;
+const std::uint32_t kErrorNotSupported = EOPNOTSUPP;
 
 const char kPathDelimiters[] = "\\/";
 
 namespace {
 
+using posix::Fail;
+using posix::FailFromErrno;
+
 thread_local std::uint32_t lastError = 0;
 std::uint32_t errorMode = 0;
-
-bool Fail(int code) {
-  lastError = static_cast<std::uint32_t>(code);
-  return false;
-}
-
-bool FailFromErrno() { return Fail(errno); }
 
 int Descriptor(Handle file) { return static_cast<int>(file); }
 
@@ -148,6 +145,17 @@ std::string Native(const std::string& path) { return posix::ResolveNativePath(pa
 
 }  // namespace
 
+namespace posix {
+
+bool Fail(int code) {
+  lastError = static_cast<std::uint32_t>(code);
+  return false;
+}
+
+bool FailFromErrno() { return Fail(errno); }
+
+}  // namespace posix
+
 Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
                 std::uint32_t flagsAndAttributes) {
   const std::string native = Native(path);
@@ -171,32 +179,30 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
 bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done) {
   auto* bytes = static_cast<char*>(buffer);
   std::uint32_t total = 0;
-  while (total < count) {
+  bool ok = true;
+  while (ok && total < count) {
     const ssize_t got = read(Descriptor(file), bytes + total, count - total);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *done = total;
-      return FailFromErrno();
-    }
     if (got == 0) break;
-    total += static_cast<std::uint32_t>(got);
+    ok = got > 0 || FailFromErrno();
+    if (ok) total += static_cast<std::uint32_t>(got);
   }
-  *done = total;
-  return true;
+  if (done != nullptr) *done = total;
+  return ok;
 }
 
 bool FileWrite(Handle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
-  *done = 0;
-  if (!posix::WriteAll(Descriptor(file), buffer, count)) return FailFromErrno();
-  *done = count;
-  return true;
+  std::size_t written = 0;
+  const bool ok = posix::WriteAll(Descriptor(file), buffer, count, &written) || FailFromErrno();
+  if (done != nullptr) *done = static_cast<std::uint32_t>(written);
+  return ok;
 }
 
 bool FileSeek(Handle file, std::int64_t distance, SeekOrigin origin, std::int64_t* newPosition) {
   const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
   const off_t position = lseek(Descriptor(file), static_cast<off_t>(distance), whence);
   if (position < 0) return FailFromErrno();
-  *newPosition = position;
+  if (newPosition != nullptr) *newPosition = position;
   return true;
 }
 
@@ -213,24 +219,13 @@ std::uint32_t FileSize(Handle file, std::uint32_t* high) {
 }
 
 bool FileTruncate(Handle file, std::int64_t length) {
-  return ftruncate(Descriptor(file), static_cast<off_t>(length)) == 0 || FailFromErrno();
+  const off_t end = static_cast<off_t>(length);
+  return (ftruncate(Descriptor(file), end) == 0 && lseek(Descriptor(file), end, SEEK_SET) == end) || FailFromErrno();
 }
 
 bool FileClose(Handle file) { return close(Descriptor(file)) == 0 || FailFromErrno(); }
 
 bool RemoveFile(const std::string& path) { return unlink(Native(path).c_str()) == 0 || FailFromErrno(); }
-
-bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count) {
-  const int code = posix::PublishNew(Native(path), data, count);
-  return code == 0 || Fail(code);
-}
-
-bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count, ReadOnlyTarget readOnly) {
-  const std::string native = Native(path);
-  if (native.empty()) return Fail(ENOENT);
-  const int code = posix::ReplaceWith(native, data, count, readOnly);
-  return code == 0 || Fail(code);
-}
 
 std::uint32_t GetAttributes(const std::string& path) {
   struct stat info {};
@@ -253,7 +248,7 @@ bool SetAttributes(const std::string& path, std::uint32_t attributes) {
 bool FindEntryAttributes(const std::string& path, std::uint32_t* attributes) {
   struct stat info {};
   if (lstat(Native(path).c_str(), &info) != 0) return FailFromErrno();
-  *attributes = AttributesOf(info);
+  if (attributes != nullptr) *attributes = AttributesOf(info);
   return true;
 }
 
@@ -320,6 +315,8 @@ std::string ExecutablePath() {
   const std::string full = resolved.get();
   return (full.back() == '/' ? full : full + "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
+
+std::uint32_t ProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 

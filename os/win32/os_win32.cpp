@@ -8,7 +8,6 @@
 
 #include "os/os.h"
 
-#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -25,6 +24,9 @@ const std::uint32_t kErrorNotRegularFile = ERROR_NOT_SUPPORTED;
 const std::uint32_t kErrorSharingViolation = ERROR_SHARING_VIOLATION;
 // "The file cannot be accessed by the system", as Windows answers for a link it will not follow.
 const std::uint32_t kErrorSymbolicLink = ERROR_CANT_ACCESS_FILE;
+// What the move over a folder answers.
+const std::uint32_t kErrorIsFolder = ERROR_ACCESS_DENIED;
+const std::uint32_t kErrorNotSupported = ERROR_NOT_SUPPORTED;
 
 const char kPathDelimiters[] = "\\/:";
 
@@ -80,48 +82,6 @@ void WriteStandard(DWORD which, const std::string& bytes) {
   }
 }
 
-// The folder part with its delimiter; the second byte of a double-byte character is never
-// taken for one.
-std::string FolderPart(const std::string& path) {
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
-      ++i;
-    } else if (std::string_view(kPathDelimiters).find(path[i]) != std::string_view::npos) {
-      end = i + 1;
-    }
-  }
-  return path.substr(0, end);
-}
-
-// Writes the bytes into a new file under a private name in the path's folder and closes it.
-// True with the name; else false with the last error set, and no file is left.
-bool WriteUnderPrivateName(const std::string& path, const void* data, std::uint32_t count, std::string* name) {
-  static std::atomic<unsigned> counter{0};
-  // A private name left by a killed run whose process number has come round again is skipped.
-  constexpr int kNameAttempts = 16;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < kNameAttempts; ++attempt) {
-    *name = FolderPart(path) + ".baleworth-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(counter.fetch_add(1)) + ".new";
-    file = CreateFileA(name->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  DWORD error = 0;
-  if (!WriteFile(file, data, count, &written, nullptr)) {
-    error = GetLastError();
-  } else if (written != count) {
-    error = ERROR_HANDLE_DISK_FULL;
-  }
-  if (!CloseHandle(file) && error == 0) error = GetLastError();
-  if (error == 0) return true;
-  DeleteFileA(name->c_str());
-  SetLastError(error);
-  return false;
-}
-
 // Opened with FILE_FLAG_OPEN_REPARSE_POINT, a symbolic link or junction is the link itself.
 bool IsLink(HANDLE file) {
   FILE_ATTRIBUTE_TAG_INFO info{};
@@ -130,37 +90,21 @@ bool IsLink(HANDLE file) {
          (info.ReparseTag == IO_REPARSE_TAG_SYMLINK || info.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
-bool IsReadOnlyFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-// Moves the private file to the path; on failure deletes it and keeps the move's error.
-bool MovePrivateFile(const std::string& name, const std::string& path, DWORD flags) {
-  if (MoveFileExA(name.c_str(), path.c_str(), flags)) return true;
-  const DWORD error = GetLastError();
-  DeleteFileA(name.c_str());
-  SetLastError(error);
-  return false;
-}
-
-// Moves the private file over the path, read-only or not. The attribute is cleared only just
-// before the move and put back if the move fails. A link's attributes are its own: what it leads
-// to is never changed.
-bool MoveOverReadOnlyFile(const std::string& name, const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+// Moves the file over the path, read-only or not. The attribute is cleared only just before
+// the move and put back if the move fails. A link's attributes are its own: what it leads to
+// is never changed.
+bool MoveOverFile(const std::string& from, const std::string& to) {
+  const DWORD attributes = GetFileAttributesA(to.c_str());
   const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
                         (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-  if (!readOnly) return MovePrivateFile(name, path, MOVEFILE_REPLACE_EXISTING);
-  if (!SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+  if (readOnly && !SetFileAttributesA(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  if (readOnly) {
     const DWORD error = GetLastError();
-    DeleteFileA(name.c_str());
-    return SetLastError(error), false;
+    SetFileAttributesA(to.c_str(), attributes);
+    SetLastError(error);
   }
-  if (MovePrivateFile(name, path, MOVEFILE_REPLACE_EXISTING)) return true;
-  const DWORD error = GetLastError();
-  SetFileAttributesA(path.c_str(), attributes);
-  return SetLastError(error), false;
+  return false;
 }
 
 }  // namespace
@@ -184,17 +128,32 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
 }
 
 bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done) {
-  DWORD read = 0;
-  const BOOL ok = ReadFile(ToWin32(file), buffer, count, &read, nullptr);
-  if (done != nullptr) *done = read;
-  return ok != FALSE;
+  auto* bytes = static_cast<char*>(buffer);
+  std::uint32_t total = 0;
+  bool ok = true;
+  while (ok && total < count) {
+    DWORD read = 0;
+    ok = ReadFile(ToWin32(file), bytes + total, count - total, &read, nullptr) != FALSE;
+    if (ok && read == 0) break;
+    total += read;
+  }
+  if (done != nullptr) *done = total;
+  return ok;
 }
 
 bool FileWrite(Handle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
-  DWORD written = 0;
-  const BOOL ok = WriteFile(ToWin32(file), buffer, count, &written, nullptr);
-  if (done != nullptr) *done = written;
-  return ok != FALSE;
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::uint32_t total = 0;
+  bool ok = true;
+  while (ok && total < count) {
+    DWORD written = 0;
+    ok = WriteFile(ToWin32(file), bytes + total, count - total, &written, nullptr) != FALSE;
+    // A write that makes no progress would never end.
+    if (ok && written == 0) ok = (SetLastError(ERROR_HANDLE_DISK_FULL), false);
+    total += written;
+  }
+  if (done != nullptr) *done = total;
+  return ok;
 }
 
 bool FileSeek(Handle file, std::int64_t distance, SeekOrigin origin, std::int64_t* newPosition) {
@@ -224,29 +183,39 @@ bool FileClose(Handle file) { return CloseHandle(ToWin32(file)) != FALSE; }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
 
-// Written whole under a private name beside the path, then moved to the path by a move that
-// refuses to replace. A kill between the two can leave the private name behind.
-bool PublishNewFile(const std::string& path, const void* data, std::uint32_t count) {
-  std::string name;
-  if (WriteUnderPrivateName(path, data, count, &name) && MovePrivateFile(name, path, 0)) return true;
+Handle CreateUnnamedFile(const std::string&) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return kInvalidHandle;
+}
+
+bool NameUnnamedFile(Handle, const std::string&) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+
+bool MoveFileTo(const std::string& from, const std::string& to, MoveMode mode) {
+  if (mode == MoveMode::ReplaceExisting) return MoveOverFile(from, to);
+  if (MoveFileExA(from.c_str(), to.c_str(), 0)) return true;
   if (GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
   return false;
 }
 
-// The same, then moved over what is at the path. Windows' move refuses a read-only file, a
-// folder and a file held open without sharing deletion; Wine's replaces a read-only file, so the
-// attribute is looked at first, and again just before the move.
-bool ReplaceFileWith(const std::string& path, const void* data, std::uint32_t count, ReadOnlyTarget readOnly) {
-  const bool refuseReadOnly = readOnly == ReadOnlyTarget::Refuse;
-  if (refuseReadOnly && IsReadOnlyFile(path)) return SetLastError(ERROR_ACCESS_DENIED), false;
-  std::string name;
-  if (!WriteUnderPrivateName(path, data, count, &name)) return false;
-  if (!refuseReadOnly) return MoveOverReadOnlyFile(name, path);
-  if (IsReadOnlyFile(path)) {
-    DeleteFileA(name.c_str());
-    return SetLastError(ERROR_ACCESS_DENIED), false;
+// Windows' move refuses a read-only file, a folder and a file held open without sharing
+// deletion; Wine's replaces a read-only file, so the attribute is what counts.
+bool LookAtEntry(const std::string& path, EntryKind* kind) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  EntryKind found = EntryKind::File;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    found = EntryKind::None;
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    found = EntryKind::Folder;
+  } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    found = EntryKind::ReadOnlyFile;
+  } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    found = EntryKind::Link;
   }
-  return MovePrivateFile(name, path, MOVEFILE_REPLACE_EXISTING);
+  if (kind != nullptr) *kind = found;
+  return true;
 }
 
 std::uint32_t GetAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
@@ -330,6 +299,8 @@ std::string ExecutablePath() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::uint32_t ProcessId() { return GetCurrentProcessId(); }
 
 void IgnoreBrokenPipes() {}
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -20,5 +21,8 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The names of what a folder holds, in sorted order.
+std::vector<std::string> EntryNames(const std::filesystem::path& folder);
 
 }  // namespace testing_support

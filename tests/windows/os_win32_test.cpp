@@ -1,5 +1,6 @@
-// The Win32 seam: what the system does must come through unaltered, the edge cases the core
-// relies on (a size of exactly 0xFFFFFFFF, sizes past 4 GiB, long paths) included.
+// What only the Win32 side of the seam does: the system's own codes, devices and pipes, long
+// paths, code pages and consoles must come through unaltered. What both sides promise is
+// checked by the contract suite (os_contract_test.cpp).
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -12,28 +13,15 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "opened_handle.h"
 #include "os/os.h"
 #include "process.h"
+#include "support/private_file.h"
 #include "temp_folder.h"
 #include "tool_location.h"
 
 namespace testing_support {
 namespace {
-
-class OpenFile {
- public:
-  explicit OpenFile(os::Handle handle) : handle_(handle) {}
-  ~OpenFile() {
-    if (ok()) os::FileClose(handle_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool ok() const { return handle_ != os::kInvalidHandle; }
-  os::Handle get() const { return handle_; }
-
- private:
-  os::Handle handle_;
-};
 
 os::Handle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition = os::kOpenExisting) {
@@ -42,36 +30,6 @@ os::Handle Open(const std::string& path, std::uint32_t access, std::uint32_t sha
 
 constexpr std::uint32_t kReadWrite = os::kGenericRead | os::kGenericWrite;
 constexpr std::uint32_t kShareBoth = os::kShareRead | os::kShareWrite;
-
-TEST(Win32Seam, SharingIsDecidedByTheSystem) {
-  const struct {
-    const char* name;
-    std::uint32_t firstAccess, firstShare, secondAccess, secondShare;
-    bool secondOpens;
-  } cases[] = {
-      {"readers sharing reads", os::kGenericRead, os::kShareRead, os::kGenericRead, os::kShareRead, true},
-      {"writer after a reader that shares only reads", os::kGenericRead, os::kShareRead, os::kGenericWrite,
-       kShareBoth, false},
-      {"anyone after an exclusive writer", os::kGenericWrite, os::kShareNone, os::kGenericRead, kShareBoth, false},
-      {"writer after a reader sharing everything", os::kGenericRead, kShareBoth, os::kGenericWrite, kShareBoth,
-       true},
-      // The second opener must in turn share what the first already holds.
-      {"reader refusing to share with a writer", kReadWrite, kShareBoth, os::kGenericRead, os::kShareRead, false},
-  };
-  TempFolder folder;
-  const std::string path = folder.File("shared.bin");
-  WriteAll(path, "data");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    OpenFile first(Open(path, c.firstAccess, c.firstShare));
-    ASSERT_TRUE(first.ok());
-    OpenFile second(Open(path, c.secondAccess, c.secondShare));
-    EXPECT_EQ(second.ok(), c.secondOpens);
-    if (!c.secondOpens) {
-      EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
-    }
-  }
-}
 
 TEST(Win32Seam, FailuresCarryTheSystemsErrorCodes) {
   TempFolder folder;
@@ -90,8 +48,8 @@ TEST(Win32Seam, FailuresCarryTheSystemsErrorCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     os::SetLastErrorCode(0);
-    OpenFile file(Open(c.path, kReadWrite, os::kShareNone, c.disposition));
-    EXPECT_FALSE(file.ok());
+    Opened file(Open(c.path, kReadWrite, os::kShareNone, c.disposition));
+    EXPECT_FALSE(file.Valid());
     EXPECT_EQ(os::LastError(), c.error);
     // The text is passed on untrimmed: cutting the line break is the caller's business.
     const std::string text = os::ErrorText(c.error);
@@ -116,8 +74,8 @@ TEST(Win32Seam, OnlyDiskFilesOpen) {
     for (const std::uint32_t disposition : dispositions) {
       SCOPED_TRACE(name + " with disposition " + std::to_string(disposition));
       os::SetLastErrorCode(0);
-      OpenFile file(Open(name, kReadWrite, kShareBoth, disposition));
-      EXPECT_FALSE(file.ok());
+      Opened file(Open(name, kReadWrite, kShareBoth, disposition));
+      EXPECT_FALSE(file.Valid());
       EXPECT_EQ(os::LastError(), os::kErrorNotRegularFile);
     }
   }
@@ -125,190 +83,55 @@ TEST(Win32Seam, OnlyDiskFilesOpen) {
   EXPECT_EQ(os::kErrorNotRegularFile, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
 }
 
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
-}
-
-// A new file appears whole or not at all and never takes the place of something there; the
-// private name it is written under is gone afterwards, whatever happened.
-TEST(Win32Seam, PublishedFilesAppearWholeAndReplaceNothing) {
+// A file in use keeps a replacement out with the move's own code, also where the replacement
+// may take a read-only file's place: the file then keeps its content and its read-only
+// attribute. No private file stays behind.
+TEST(Win32Seam, AReplacementOfAFileInUseFailsAndUndoesItsClearing) {
   TempFolder folder;
-  const Bytes content = RandomBytes(320092);
-  ASSERT_TRUE(os::PublishNewFile(folder.File("new.lod"), content.data(), static_cast<std::uint32_t>(content.size())));
-  EXPECT_EQ(ReadAll(folder.File("new.lod")), content);
-  ASSERT_TRUE(os::PublishNewFile(folder.File("empty.bin"), nullptr, 0));
-  EXPECT_EQ(ReadAll(folder.File("empty.bin")), Bytes{});
-
-  std::filesystem::create_directory(folder.File("sub"));
-  for (const char* name : {"new.lod", "NEW.LOD", "sub"}) {
-    SCOPED_TRACE(name);
-    os::SetLastErrorCode(0);
-    EXPECT_FALSE(os::PublishNewFile(folder.File(name), "x", 1));
-    EXPECT_EQ(os::LastError(), os::kErrorFileExists);
-  }
-  EXPECT_EQ(ReadAll(folder.File("new.lod")), content);
-  EXPECT_FALSE(os::PublishNewFile(folder.File("missing\\new.lod"), "x", 1));
-  EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
-  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"empty.bin", "new.lod", "sub"}));
-  EXPECT_TRUE(std::filesystem::is_empty(folder.File("sub")));
-}
-
-// A replacement takes the place of a file of any letter case, and what Windows' move refuses
-// (a read-only file, a folder, a file in use) it refuses with the system's code, leaving that
-// file as it was. No private file stays behind.
-TEST(Win32Seam, ReplacedFilesAreWholeAndRefuseWhatTheMoveRefuses) {
-  TempFolder folder;
-  const Bytes content = RandomBytes(320092);
-  ASSERT_TRUE(os::ReplaceFileWith(folder.File("backup.bin"), content.data(), static_cast<std::uint32_t>(content.size()),
-                                  os::ReadOnlyTarget::Refuse));
-  ASSERT_TRUE(os::ReplaceFileWith(folder.File("BACKUP.BIN"), "new", 3, os::ReadOnlyTarget::Refuse));
-  EXPECT_EQ(ReadAll(folder.File("backup.bin")), ToBytes("new"));
-
-  WriteAll(folder.File("readonly.bin"), "keep");
-  ASSERT_TRUE(os::SetAttributes(folder.File("readonly.bin"), FILE_ATTRIBUTE_READONLY));
-  WriteAll(folder.File("inuse.bin"), "keep");
-  OpenFile inUse(Open(folder.File("inuse.bin"), os::kGenericRead, kShareBoth));
-  ASSERT_TRUE(inUse.ok());
-  std::filesystem::create_directory(folder.File("sub"));
   const struct {
     const char* name;
-    DWORD error;
-  } refused[] = {
-      {"readonly.bin", ERROR_ACCESS_DENIED},
-      {"inuse.bin", ERROR_ACCESS_DENIED},
-      {"sub", ERROR_ACCESS_DENIED},
-      {"missing\\new.bin", ERROR_PATH_NOT_FOUND},
-  };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.name);
-    os::SetLastErrorCode(0);
-    EXPECT_FALSE(os::ReplaceFileWith(folder.File(c.name), "x", 1, os::ReadOnlyTarget::Refuse));
-    EXPECT_EQ(os::LastError(), c.error);
-  }
-  EXPECT_EQ(ReadAll(folder.File("readonly.bin")), ToBytes("keep"));
-  EXPECT_NE(os::GetAttributes(folder.File("readonly.bin")) & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_EQ(ReadAll(folder.File("inuse.bin")), ToBytes("keep"));
-  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"backup.bin", "inuse.bin", "readonly.bin", "sub"}));
-  EXPECT_TRUE(std::filesystem::is_empty(folder.File("sub")));
-  ASSERT_TRUE(os::SetAttributes(folder.File("readonly.bin"), FILE_ATTRIBUTE_NORMAL));
-}
-
-// Asked to, a replacement takes the place of a read-only file too. When the move fails all the
-// same (the file is in use), the file keeps its content and its read-only attribute.
-TEST(Win32Seam, AReplacementMayTakeAReadOnlyFilesPlaceAndUndoesItsClearingOnFailure) {
-  TempFolder folder;
-  for (const char* name : {"readonly.bin", "inuse.bin"}) {
-    WriteAll(folder.File(name), "keep");
-    ASSERT_TRUE(os::SetAttributes(folder.File(name), FILE_ATTRIBUTE_READONLY));
-  }
-  ASSERT_TRUE(os::ReplaceFileWith(folder.File("readonly.bin"), "new", 3, os::ReadOnlyTarget::Replace));
-  EXPECT_EQ(ReadAll(folder.File("readonly.bin")), ToBytes("new"));
-  EXPECT_EQ(os::GetAttributes(folder.File("readonly.bin")) & FILE_ATTRIBUTE_READONLY, 0u);
-
-  {
-    OpenFile inUse(Open(folder.File("inuse.bin"), os::kGenericRead, kShareBoth));
-    ASSERT_TRUE(inUse.ok());
-    os::SetLastErrorCode(0);
-    EXPECT_FALSE(os::ReplaceFileWith(folder.File("inuse.bin"), "x", 1, os::ReadOnlyTarget::Replace));
-    EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
-  }
-  EXPECT_EQ(ReadAll(folder.File("inuse.bin")), ToBytes("keep"));
-  EXPECT_NE(os::GetAttributes(folder.File("inuse.bin")) & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"inuse.bin", "readonly.bin"}));
-  ASSERT_TRUE(os::SetAttributes(folder.File("inuse.bin"), FILE_ATTRIBUTE_NORMAL));
-}
-
-TEST(Win32Seam, ReadsAndWritesReportWhatWasDone) {
-  TempFolder folder;
-  const std::string path = folder.File("data.bin");
-  OpenFile file(os::FileOpen(path, kReadWrite, os::kShareNone, os::kCreateAlways,
-                             os::kAttributeNormal | os::kFlagSequentialScan));
-  ASSERT_TRUE(file.ok());
-  std::uint32_t done = 0;
-  ASSERT_TRUE(os::FileWrite(file.get(), "abcd", 4, &done));
-  EXPECT_EQ(done, 4u);
-
-  std::int64_t position = -1;
-  ASSERT_TRUE(os::FileSeek(file.get(), -3, os::SeekOrigin::End, &position));
-  EXPECT_EQ(position, 1);
-  char buffer[10] = {};
-  ASSERT_TRUE(os::FileRead(file.get(), buffer, sizeof buffer, &done));
-  EXPECT_EQ(std::string(buffer, done), "bcd");
-  // At the end a read succeeds with nothing.
-  ASSERT_TRUE(os::FileRead(file.get(), buffer, sizeof buffer, &done));
-  EXPECT_EQ(done, 0u);
-  ASSERT_TRUE(os::FileSeek(file.get(), -2, os::SeekOrigin::Current, &position));
-  EXPECT_EQ(position, 2);
-  EXPECT_FALSE(os::FileSeek(file.get(), -1, os::SeekOrigin::Begin, &position));
-}
-
-// Sparse files: only the last byte is ever written, so no gigabytes reach the disk.
-TEST(Win32Seam, SizesAroundAndBeyondFourGiB) {
-  const struct {
-    const char* name;
-    std::int64_t size;
-    std::uint32_t low, high;
+    bool readOnly;
+    support::ReadOnlyTarget target;
   } cases[] = {
-      {"largest 32-bit size, which looks like the failure value", 0xFFFFFFFFll, 0xFFFFFFFFu, 0},
-      {"five GiB and one byte", 0x140000001ll, 0x40000001u, 1},
+      {"in use", false, support::ReadOnlyTarget::Refuse},
+      {"read-only and in use", true, support::ReadOnlyTarget::Replace},
   };
-  TempFolder folder;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = folder.File("big.bin");
-    OpenFile file(Open(path, kReadWrite, os::kShareNone, os::kCreateAlways));
-    ASSERT_TRUE(file.ok());
-    std::int64_t position = 0;
-    ASSERT_TRUE(os::FileSeek(file.get(), c.size - 1, os::SeekOrigin::Begin, &position));
-    EXPECT_EQ(position, c.size - 1);
-    std::uint32_t done = 0;
-    ASSERT_TRUE(os::FileWrite(file.get(), "z", 1, &done));
-
-    os::SetLastErrorCode(1234);
-    std::uint32_t high = 0xABCDu;
-    EXPECT_EQ(os::FileSize(file.get(), &high), c.low);
-    EXPECT_EQ(high, c.high);
-    if (c.low == os::kInvalidFileSize) {
-      EXPECT_EQ(os::LastError(), 0u);
+    const std::string path = folder.File("inuse.bin");
+    WriteAll(path, "keep");
+    if (c.readOnly) {
+      ASSERT_TRUE(os::SetAttributes(path, FILE_ATTRIBUTE_READONLY));
     }
-    ASSERT_TRUE(os::FileSeek(file.get(), 0, os::SeekOrigin::End, &position));
-    EXPECT_EQ(position, c.size);
+    {
+      Opened inUse(Open(path, os::kGenericRead, kShareBoth));
+      ASSERT_TRUE(inUse.Valid());
+      os::SetLastErrorCode(0);
+      EXPECT_FALSE(support::ReplaceFileWith(path, "x", 1, c.target));
+      EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(ReadAll(path), ToBytes("keep"));
+    EXPECT_EQ((os::GetAttributes(path) & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly);
+    EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"inuse.bin"});
+    ASSERT_TRUE(os::SetAttributes(path, FILE_ATTRIBUTE_NORMAL));
   }
 }
 
-TEST(Win32Seam, AttributesAndDirectorySearch) {
+// Windows names its own codes for folders that are there or missing.
+TEST(Win32Seam, FoldersAreMadeWithTheSystemsCodes) {
   TempFolder folder;
-  const std::string file = folder.File("file.txt");
   const std::string sub = folder.File("sub");
-  WriteAll(file, "x");
   ASSERT_TRUE(os::MakeDirectory(sub));
   EXPECT_FALSE(os::MakeDirectory(sub));
   EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
   EXPECT_FALSE(os::MakeDirectory(folder.File("missing\\sub")));
   EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
-
-  std::uint32_t attributes = 0;
-  ASSERT_TRUE(os::FindEntryAttributes(file, &attributes));
-  EXPECT_EQ(attributes & os::kAttributeDirectory, 0u);
-  ASSERT_TRUE(os::FindEntryAttributes(sub, &attributes));
-  EXPECT_NE(attributes & os::kAttributeDirectory, 0u);
-  EXPECT_FALSE(os::FindEntryAttributes(folder.File("absent.txt"), &attributes));
-  EXPECT_EQ(os::LastError(), os::kErrorFileNotFound);
-  EXPECT_EQ(os::GetAttributes(folder.File("absent.txt")), os::kInvalidAttributes);
-  EXPECT_EQ(os::LastError(), os::kErrorFileNotFound);
-
-  // Whether writers are then refused is the system's decision (Wine running as root lets
-  // them through), so only the attribute itself is checked here.
-  ASSERT_TRUE(os::SetAttributes(file, os::kAttributeReadOnly));
-  EXPECT_NE(os::GetAttributes(file) & os::kAttributeReadOnly, 0u);
-  ASSERT_TRUE(os::FindEntryAttributes(file, &attributes));
-  EXPECT_NE(attributes & os::kAttributeReadOnly, 0u);
-  ASSERT_TRUE(os::SetAttributes(file, os::kAttributeNormal));
-  EXPECT_EQ(os::GetAttributes(file) & os::kAttributeReadOnly, 0u);
-  EXPECT_FALSE(os::SetAttributes(folder.File("absent.txt"), os::kAttributeNormal));
-  EXPECT_EQ(os::LastError(), os::kErrorFileNotFound);
+  os::SetLastErrorCode(0);
+  EXPECT_FALSE(support::PublishNewFile(folder.File("missing\\new.lod"), "x", 1));
+  EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
+  EXPECT_FALSE(support::ReplaceFileWith(folder.File("missing\\new.lod"), "x", 1, support::ReadOnlyTarget::Refuse));
+  EXPECT_EQ(os::LastError(), os::kErrorPathNotFound);
+  EXPECT_EQ(EntryNames(folder.Path()), std::vector<std::string>{"sub"});
 }
 
 TEST(Win32Seam, FullPathNames) {

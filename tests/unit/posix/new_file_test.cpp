@@ -1,5 +1,5 @@
-// Publishing a new file on POSIX, by both ways the seam has: the file is at its path complete
-// or not at all, never replaces what is there, and a failed write leaves nothing behind. The
+// Publishing a new file on POSIX, by both ways there are: the file is at its path complete or
+// not at all, never replaces what is there, and a failed write leaves nothing behind. The
 // file-size limit makes a write fail part way; with SIGXFSZ left at its default it kills the
 // writer part way instead.
 
@@ -14,16 +14,18 @@
 #include <vector>
 
 #include "file_bytes.h"
-#include "os/posix/new_file.h"
+#include "os/os.h"
 #include "size_limit_posix.h"
 #include "support/file_io.h"
 #include "support/os_error.h"
+#include "support/private_file.h"
 #include "temp_folder.h"
 
 namespace new_file_test {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::EntryNames;
 using testing_support::kFileSizeLimit;
 using testing_support::PastTheLimit;
 using testing_support::ReadAll;
@@ -37,6 +39,12 @@ struct Way {
   // Only an unnamed file leaves no name behind when its writer is killed.
   bool unnamed;
 };
+
+// The publication's error, 0 on success.
+template <bool (*Publish)(const std::string&, const void*, std::uint32_t)>
+int ErrorOf(const std::string& path, const void* data, std::size_t count) {
+  return Publish(path, data, static_cast<std::uint32_t>(count)) ? 0 : static_cast<int>(os::LastError());
+}
 
 // The whole-file writer the archive is created with, by the way the folder allows.
 int WriteNewFile(const std::string& path, const void* data, std::size_t count) {
@@ -56,12 +64,6 @@ bool FolderTakesUnnamedFiles(const fs::path& folder) {
 
 void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  return names;
-}
-
 // The publication of `content` at `path` under the file-size limit.
 int PublishBeyondTheLimit(const Way& way, const std::string& path, const Bytes& content, PastTheLimit outcome) {
   return RunBeyondTheSizeLimit(outcome, [&] { return way.publish(path, content.data(), content.size()); });
@@ -71,7 +73,7 @@ class NewFileTest : public testing::TestWithParam<Way> {
  protected:
   void SetUp() override {
     unnamed_ = FolderTakesUnnamedFiles(temp.Path());
-    if (GetParam().publish == os::posix::PublishUnnamed && !unnamed_) {
+    if (GetParam().unnamed && !unnamed_) {
       GTEST_SKIP() << "the temporary folder's file system has no unnamed files";
     }
   }
@@ -80,15 +82,6 @@ class NewFileTest : public testing::TestWithParam<Way> {
   TempFolder temp;
   bool unnamed_ = false;
 };
-
-TEST_P(NewFileTest, AppearsWithTheWholeContent) {
-  const Bytes content = testing_support::RandomBytes(320092);
-  ASSERT_EQ(GetParam().publish(Path("new.lod"), content.data(), content.size()), 0);
-  EXPECT_EQ(ReadAll(Path("new.lod")), content);
-  ASSERT_EQ(GetParam().publish(Path("empty.bin"), nullptr, 0), 0);
-  EXPECT_EQ(ReadAll(Path("empty.bin")), Bytes{});
-  EXPECT_EQ(Names(temp.Path()).size(), 2u);
-}
 
 TEST_P(NewFileTest, NeverReplacesWhatIsThere) {
   WriteAll(Path("file"), "kept");
@@ -99,13 +92,13 @@ TEST_P(NewFileTest, NeverReplacesWhatIsThere) {
   }
   EXPECT_EQ(ReadAll(Path("file")), testing_support::ToBytes("kept"));
   EXPECT_TRUE(fs::is_empty(Path("folder")));
-  EXPECT_EQ(Names(temp.Path()).size(), 3u);
+  EXPECT_EQ(EntryNames(temp.Path()).size(), 3u);
 }
 
 TEST_P(NewFileTest, AFailedWriteLeavesNothing) {
   const Bytes content(4 * kFileSizeLimit, 'x');
   EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, PastTheLimit::WriteFails), EFBIG);
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{});
 }
 
 TEST_P(NewFileTest, AWriterKilledPartWayLeavesNothingAtThePath) {
@@ -113,13 +106,13 @@ TEST_P(NewFileTest, AWriterKilledPartWayLeavesNothingAtThePath) {
   EXPECT_EQ(PublishBeyondTheLimit(GetParam(), Path("new.lod"), content, PastTheLimit::WriterIsKilled), SIGXFSZ);
   EXPECT_FALSE(fs::exists(fs::symlink_status(Path("new.lod"))));
   if (KillLeavesNoName()) {
-    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{});
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, NewFileTest,
-                         testing::Values(Way{"Unnamed", os::posix::PublishUnnamed, true},
-                                         Way{"PrivateName", os::posix::PublishUnderPrivateName, false},
+                         testing::Values(Way{"Unnamed", ErrorOf<support::PublishNewFile>, true},
+                                         Way{"PrivateName", ErrorOf<support::PublishUnderPrivateName>, false},
                                          Way{"WriteNewFileBytes", WriteNewFile, true}),
                          [](const testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 

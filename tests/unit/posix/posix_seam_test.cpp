@@ -1,4 +1,6 @@
-// The POSIX side of the OS seam: Win32 path, sharing and attribute rules on a POSIX file system.
+// What only the POSIX side of the OS seam does: Win32 path, sharing and attribute rules on a
+// POSIX file system, as other programs and the kernel see them. What both sides promise is
+// checked by the contract suite (os_contract_test.cpp).
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "file_bytes.h"
+#include "opened_handle.h"
 #include "os/os.h"
 #include "os/posix/path_resolution.h"
 #include "support/file_io.h"
@@ -25,26 +28,11 @@ namespace posix_seam_test {
 namespace fs = std::filesystem;
 using os::posix::ResolveNativePath;
 using testing_support::Bytes;
+using testing_support::Opened;
 using testing_support::ReadAll;
 using testing_support::TempFolder;
 using testing_support::ToBytes;
 using testing_support::WriteAll;
-
-// Closes a seam handle at the end of the scope.
-class Opened {
- public:
-  explicit Opened(os::Handle handle) : handle_(handle) {}
-  ~Opened() {
-    if (handle_ != os::kInvalidHandle) os::FileClose(handle_);
-  }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  os::Handle Get() const { return handle_; }
-  bool Valid() const { return handle_ != os::kInvalidHandle; }
-
- private:
-  os::Handle handle_;
-};
 
 os::Handle Open(const std::string& path, std::uint32_t access, std::uint32_t share,
                 std::uint32_t disposition = os::kOpenExisting) {
@@ -106,40 +94,6 @@ TEST_F(PathResolutionTest, FileFunctionsFindAndCreateThroughTheResolution) {
   EXPECT_TRUE(support::CreateFolderTree(Root() + "\\data\\sub\\Inner"));
   EXPECT_TRUE(fs::is_directory(temp.Path() / "Data" / "Sub" / "Inner"));
 }
-
-struct LockCase {
-  const char* name;
-  std::uint32_t firstShare;
-  std::uint32_t secondShare;
-  bool secondOpens;
-};
-
-class LockEmulationTest : public testing::TestWithParam<LockCase> {};
-
-TEST_P(LockEmulationTest, AReaderIsRefusedWhereTheFirstOpenDeniesReading) {
-  const LockCase& c = GetParam();
-  TempFolder temp;
-  const std::string path = temp.File("locked.bin");
-  WriteAll(path, "data");
-  Opened first(Open(path, os::kGenericRead, c.firstShare));
-  ASSERT_TRUE(first.Valid());
-  os::SetLastErrorCode(0);
-  Opened second(Open(path, os::kGenericRead, c.secondShare));
-  EXPECT_EQ(second.Valid(), c.secondOpens);
-  if (!c.secondOpens) {
-    EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(EBUSY));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Shares, LockEmulationTest,
-    testing::Values(LockCase{"NoneThenNone", os::kShareNone, os::kShareNone, false},
-                    LockCase{"NoneThenRead", os::kShareNone, os::kShareRead, false},
-                    LockCase{"ReadThenNone", os::kShareRead, os::kShareNone, false},
-                    LockCase{"ReadWriteThenNone", os::kShareRead | os::kShareWrite, os::kShareNone, false},
-                    LockCase{"ReadThenRead", os::kShareRead, os::kShareRead, true},
-                    LockCase{"WriteThenReadWrite", os::kShareWrite, os::kShareRead | os::kShareWrite, false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // Other programs see the emulated sharing as ordinary flock locks.
 TEST(LockEmulationTest, LocksAreVisibleToIndependentFlockUsers) {

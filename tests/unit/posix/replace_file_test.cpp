@@ -18,12 +18,14 @@
 #include "file_bytes.h"
 #include "os/os.h"
 #include "size_limit_posix.h"
+#include "support/private_file.h"
 #include "temp_folder.h"
 
 namespace replace_file_test {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::EntryNames;
 using testing_support::kFileSizeLimit;
 using testing_support::PastTheLimit;
 using testing_support::ReadAll;
@@ -32,17 +34,11 @@ using testing_support::TempFolder;
 using testing_support::ToBytes;
 using testing_support::WriteAll;
 
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The error of the replacement, 0 on success.
-int Replace(const std::string& path, const Bytes& bytes, os::ReadOnlyTarget readOnly = os::ReadOnlyTarget::Refuse) {
+int Replace(const std::string& path, const Bytes& bytes,
+            support::ReadOnlyTarget readOnly = support::ReadOnlyTarget::Refuse) {
   os::SetLastErrorCode(0);
-  if (os::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) return 0;
+  if (support::ReplaceFileWith(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), readOnly)) return 0;
   return static_cast<int>(os::LastError());
 }
 
@@ -70,22 +66,7 @@ class ReplaceFileTest : public testing::Test {
   TempFolder temp;
 };
 
-TEST_F(ReplaceFileTest, ReplacesWholeAndLeavesNothingElse) {
-  const std::string path = Path("backup.bin");
-  const Bytes large = testing_support::RandomBytes(320092);
-  const Bytes small = {1, 0, 2};
-  ASSERT_EQ(Replace(path, large), 0);
-  EXPECT_EQ(ReadAll(path), large);
-  ASSERT_EQ(Replace(path, small), 0);
-  EXPECT_EQ(ReadAll(path), small);
-  ASSERT_EQ(Replace(path, {}), 0);
-  EXPECT_EQ(ReadAll(path), Bytes{});
-  // Spelt the Windows way, the path finds the file that differs in letter case.
-  ASSERT_EQ(Replace(temp.Path().string() + "\\BACKUP.BIN", large), 0);
-  EXPECT_EQ(ReadAll(path), large);
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
-}
-
+// The rename needs no write bit on the old file, so its mode is never touched.
 TEST_F(ReplaceFileTest, AReadOnlyFileIsRefusedAndKeepsItsContentAndModeUnlessItMayBeReplaced) {
   const std::string path = Path("readonly.bin");
   WriteAll(path, "keep");
@@ -94,12 +75,12 @@ TEST_F(ReplaceFileTest, AReadOnlyFileIsRefusedAndKeepsItsContentAndModeUnlessItM
   EXPECT_EQ(os::kErrorAccessDenied, static_cast<std::uint32_t>(EACCES));
   EXPECT_EQ(ReadAll(path), ToBytes("keep"));
   EXPECT_EQ(ModeOf(path), S_IFREG | 0444);
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"readonly.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"readonly.bin"});
 
-  ASSERT_EQ(Replace(path, ToBytes("new"), os::ReadOnlyTarget::Replace), 0);
+  ASSERT_EQ(Replace(path, ToBytes("new"), support::ReadOnlyTarget::Replace), 0);
   EXPECT_EQ(ReadAll(path), ToBytes("new"));
   EXPECT_NE(ModeOf(path) & S_IWUSR, 0u) << "the new file is not write-protected";
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"readonly.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"readonly.bin"});
 }
 
 TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsRefused) {
@@ -112,7 +93,7 @@ TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsRefused) {
   alarm(0);
   EXPECT_TRUE(fs::is_empty(Path("folder")));
   EXPECT_TRUE(fs::is_fifo(Path("fifo")));
-  EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"fifo", "folder"}));
+  EXPECT_EQ(EntryNames(temp.Path()), (std::vector<std::string>{"fifo", "folder"}));
 }
 
 // A link at the path is replaced itself, as Windows replaces a link it moves a file onto; what
@@ -134,7 +115,7 @@ TEST_F(ReplaceFileTest, ALinkAtThePathIsReplacedByTheFileAndWhatItLeadsToStaysAs
       {"to a folder", Path("elsewhere")},
       {"dangling", Path("elsewhere/nothing")},
   };
-  for (const os::ReadOnlyTarget readOnlyTarget : {os::ReadOnlyTarget::Refuse, os::ReadOnlyTarget::Replace}) {
+  for (const auto readOnlyTarget : {support::ReadOnlyTarget::Refuse, support::ReadOnlyTarget::Replace}) {
     for (const auto& c : links) {
       SCOPED_TRACE(c.link);
       const std::string link = Path("link");
@@ -148,8 +129,8 @@ TEST_F(ReplaceFileTest, ALinkAtThePathIsReplacedByTheFileAndWhatItLeadsToStaysAs
   EXPECT_EQ(ReadAll(target), ToBytes("target"));
   EXPECT_EQ(ReadAll(readOnly), ToBytes("protected"));
   EXPECT_EQ(ModeOf(readOnly), S_IFREG | 0444);
-  EXPECT_EQ(Names(Path("elsewhere")), (std::vector<std::string>{"readonly.bin", "target.bin"}));
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"elsewhere"});
+  EXPECT_EQ(EntryNames(Path("elsewhere")), (std::vector<std::string>{"readonly.bin", "target.bin"}));
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"elsewhere"});
 }
 
 TEST_F(ReplaceFileTest, AFailedWriteLeavesTheOldFileAndNothingElse) {
@@ -158,10 +139,10 @@ TEST_F(ReplaceFileTest, AFailedWriteLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(ReplaceBeyondTheLimit(path, PastTheLimit::WriteFails), EFBIG);
   EXPECT_EQ(os::kErrorFileTooLarge, static_cast<std::uint32_t>(EFBIG));
   EXPECT_EQ(ReadAll(path), ToBytes("old"));
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"backup.bin"});
   // A missing file stays missing.
   EXPECT_EQ(ReplaceBeyondTheLimit(Path("new.bin"), PastTheLimit::WriteFails), EFBIG);
-  EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+  EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"backup.bin"});
 }
 
 TEST_F(ReplaceFileTest, AWriterKilledPartWayLeavesTheOldFile) {
@@ -171,7 +152,7 @@ TEST_F(ReplaceFileTest, AWriterKilledPartWayLeavesTheOldFile) {
   EXPECT_EQ(ReadAll(path), ToBytes("old"));
   // The bytes are written before the file has any name where the file system allows it.
   if (FolderTakesUnnamedFiles(temp.Path())) {
-    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"backup.bin"});
+    EXPECT_EQ(EntryNames(temp.Path()), std::vector<std::string>{"backup.bin"});
   }
 }
 
