@@ -2,12 +2,14 @@
 
 #include <exception>
 
+#include "app/entry_selection.h"
 #include "app/failure_report.h"
+#include "app/plain_failure.h"
 #include "lod/archive/archive_hold.h"
 #include "lod/archive/data_range.h"
 #include "lod/archive/entry_file_name.h"
-#include "lod/picture/picture_bmp.h"
 #include "lod/diagnosis/record_soundness.h"
+#include "lod/picture/picture_bmp.h"
 #include "rtl/exception.h"
 #include "rtl/stream.h"
 #include "support/path.h"
@@ -65,50 +67,46 @@ void ExtractEntry(rtl::TStream& file, std::int64_t fileSize, const lod::TLodEntr
   const bool sound = extracted.faults.empty();
   if (!sound && !choices.damaged) rtl::Raise<rtl::Exception>(FaultsText(extracted.faults) + "; it was not extracted");
   const std::string path = PathInFolder(folder, extracted.name);
-  if (!support::WriteNewFileBytes(path, extracted.bytes)) {
-    rtl::Raise<rtl::Exception>("\"" + path + "\" exists already; it was not overwritten");
+  if (choices.overwrite) {
+    support::ReplaceFileBytes(path, extracted.bytes);
+  } else if (!support::WriteNewFileBytes(path, extracted.bytes)) {
+    rtl::Raise<rtl::Exception>("\"" + ShownPath(path) + "\" exists already; it was kept (--overwrite replaces it)");
   }
   if (!sound) {
-    rtl::Raise<rtl::Exception>(FaultsText(extracted.faults) + "; what could be read was written to \"" + path + "\"");
+    rtl::Raise<rtl::Exception>(FaultsText(extracted.faults) + "; what could be read was written to \"" +
+                               ShownPath(path) + "\"");
   }
-}
-
-std::vector<std::int32_t> AllIndexes(const lod::TLOD& archive) {
-  std::vector<std::int32_t> indexes(archive.Entries.size());
-  for (std::size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<std::int32_t>(i);
-  return indexes;
 }
 
 }  // namespace
 
 ExtractionCount ExtractEntries(lod::TLOD& archive, const std::string& folder, const std::vector<std::string>& names,
-                               ExtractionChoices choices,
-                               const std::function<void(const std::string& name, const std::string& why)>& report) {
+                               ExtractionChoices choices, const EntryReporter& report, const EntryReporter& note) {
   ExtractionCount count;
   // Every entry is read through the run's one hold, so all come from one state of the archive.
   lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
   rtl::TStream& file = hold.File();
   const std::int64_t fileSize = file.Size();
-  const auto attempt = [&](const std::string& name, std::int32_t index) {
+  EntrySelection selection;
+  if (names.empty()) {
+    for (std::size_t i = 0; i < archive.Entries.size(); ++i) selection.indexes.push_back(i);
+  } else {
+    selection = SelectEntries(archive, names);
+  }
+  for (const EntrySelection::PictureAlias& alias : selection.aliases) note(alias.given, PictureAliasText(alias.entry));
+  for (const std::size_t index : selection.indexes) {
+    const lod::TLodEntry& entry = archive.Entries[index];
     try {
-      ExtractEntry(file, fileSize, archive.Entries[static_cast<std::size_t>(index)], folder, choices);
+      ExtractEntry(file, fileSize, entry, folder, choices);
       ++count.written;
     } catch (...) {
       ++count.failed;
-      report(name, FailureMessage(std::current_exception()));
+      report(entry.NameText(), PlainFailureText(std::current_exception()));
     }
-  };
-  if (names.empty()) {
-    for (const std::int32_t index : AllIndexes(archive)) attempt(archive.Entries[index].NameText(), index);
   }
-  for (const std::string& name : names) {
-    const int index = archive.Find(name);
-    if (index < 0) {
-      ++count.failed;
-      report(name, "The archive holds no entry of that name");
-    } else {
-      attempt(name, index);
-    }
+  for (const std::string& given : selection.unmatched) {
+    ++count.failed;
+    report(given, NothingFoundText(given));
   }
   return count;
 }

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/entry_selection.h"
 #include "lod/archive/lod.h"
 
 namespace app {
 
 // "--damaged": a damaged entry is written as far as it can be read, and still reported.
+// "--overwrite": an existing file is replaced, through a private name and a rename.
 struct ExtractionChoices {
   bool damaged = false;
+  bool overwrite = false;
 };
 
 struct ExtractionCount {
@@ -18,14 +21,15 @@ struct ExtractionCount {
   int failed = 0;
 };
 
-// Writes the named entries, or all of them when no name is given, as files into the folder
-// (the current folder when empty). A picture entry becomes a BMP file named like its backup;
-// anything else keeps its bytes and its name. No existing file is ever overwritten. An entry
+// Writes the entries the names and patterns select (SelectEntries), or all of them when none
+// is given, as files into the folder (the current folder when empty). A picture entry becomes
+// a BMP file named like its backup; anything else keeps its bytes and its name. An existing
+// file is overwritten only when the choices say so. An entry
 // that check would report as damaged is a failure and leaves no file, unless the choices ask
 // for what can be read of it. Each failure is handed to the reporter with the entry's name,
-// and the others go on.
+// and the others go on; a name that found a picture entry by its BMP file's name is handed to
+// `note`.
 ExtractionCount ExtractEntries(lod::TLOD& archive, const std::string& folder, const std::vector<std::string>& names,
-                               ExtractionChoices choices,
-                               const std::function<void(const std::string& name, const std::string& why)>& report);
+                               ExtractionChoices choices, const EntryReporter& report, const EntryReporter& note);
 
 }  // namespace app

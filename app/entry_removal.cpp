@@ -4,7 +4,9 @@
 #include <exception>
 #include <optional>
 
+#include "app/entry_selection.h"
 #include "app/failure_report.h"
+#include "app/plain_failure.h"
 #include "lod/archive/entry_file_name.h"
 #include "lod/archive/table_check.h"
 
@@ -31,21 +33,20 @@ std::optional<std::string> SharedBackupFile(const Removal& removal, const std::v
 }  // namespace
 
 RemovalCount RemoveEntries(lod::TLOD& archive, const std::vector<std::string>& names, BackupChoices choices,
-                           const std::function<void(const std::string& name, const std::string& why)>& report) {
+                           const EntryReporter& report, const EntryReporter& note) {
   lod::RefuseDuplicateNames(archive.Entries, archive.FileName, "removed");
   RemovalCount count;
+  const EntrySelection selection = SelectEntries(archive, names);
+  for (const std::string& given : selection.unmatched) {
+    report(given, NothingFoundText(given));
+    ++count.failed;
+  }
+  for (const EntrySelection::PictureAlias& alias : selection.aliases) note(alias.given, PictureAliasText(alias.entry));
+  // The backup is named as the entry is spelled in the archive, not as the user typed it.
   std::vector<Removal> found;
-  for (const std::string& name : names) {
-    const int index = archive.Find(name);
-    if (index < 0) {
-      report(name, "no such entry");
-      ++count.failed;
-      continue;
-    }
-    // The backup is named as the entry is spelled in the archive, not as the user typed it.
-    const std::string stored(archive.Entries[static_cast<std::size_t>(index)].NameView());
-    const bool again = std::any_of(found.begin(), found.end(), [&](const Removal& r) { return r.stored == stored; });
-    if (!again) found.push_back(Removal{name, stored});
+  for (const std::size_t index : selection.indexes) {
+    const std::string stored(archive.Entries[index].NameView());
+    found.push_back(Removal{stored, stored});
   }
   std::vector<std::string> going;
   for (const Removal& removal : found) {
@@ -60,7 +61,7 @@ RemovalCount RemoveEntries(lod::TLOD& archive, const std::vector<std::string>& n
     try {
       if (!choices.noBackup) archive.BackupEntryOrFail(removal.stored, choices.overwriteBackup);
     } catch (...) {
-      report(removal.given, "not removed, its backup could not be made: " + FailureMessage(std::current_exception()));
+      report(removal.given, "not removed, its backup could not be made: " + PlainFailureText(std::current_exception()));
       ++count.failed;
       continue;
     }

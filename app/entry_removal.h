@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/entry_selection.h"
 #include "lod/archive/lod.h"
 
 namespace app {
@@ -14,10 +15,12 @@ struct RemovalCount {
   int failed = 0;
 };
 
-// Takes the named entries out of the archive in one table write, each backed up first as a
-// replacement would be. A name that is not there, or whose backup cannot be made, is handed to
-// the reporter and stays; the others are still removed.
+// Takes the entries the names and patterns select (SelectEntries) out of the archive in one
+// table write, each backed up first as a replacement would be. A name or pattern that finds
+// nothing, or an entry whose backup cannot be made, is handed to the reporter, and that entry
+// stays; the others are still removed. A name that found a picture entry by its BMP file's
+// name is handed to `note`.
 RemovalCount RemoveEntries(lod::TLOD& archive, const std::vector<std::string>& names, BackupChoices choices,
-                           const std::function<void(const std::string& name, const std::string& why)>& report);
+                           const EntryReporter& report, const EntryReporter& note);
 
 }  // namespace app

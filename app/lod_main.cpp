@@ -1,7 +1,6 @@
-// baleworth-lod: shows what an archive holds, so that a user can see what a run did, and
-// takes entries out of it again.
+// baleworth-lod: shows what an archive holds, so that a user can see what a run did, takes
+// entries out of it again, and stores many files at once.
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,73 +8,45 @@
 #include "app/entry_extraction.h"
 #include "app/entry_listing.h"
 #include "app/entry_removal.h"
+#include "app/entry_selection.h"
 #include "app/failure_report.h"
+#include "app/input_files.h"
+#include "app/lod_command_line.h"
+#include "app/plain_failure.h"
 #include "app/printable_name.h"
 #include "graphics/jv_pcx.h"
-#include "lod/diagnosis/archive_check.h"
 #include "lod/archive/archive_hold.h"
 #include "lod/archive/compaction.h"
+#include "lod/diagnosis/compaction_saving.h"
 #include "lod/archive/lod.h"
+#include "lod/diagnosis/archive_check.h"
 #include "os/os.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: baleworth-lod list ARCHIVE\n"
-    "       baleworth-lod extract ARCHIVE [--into FOLDER] [--damaged] [NAME...]\n"
-    "       baleworth-lod add ARCHIVE [--no-backup] [--overwrite-backup] FILE...\n"
-    "       baleworth-lod remove ARCHIVE [--no-backup] [--overwrite-backup] NAME...\n"
-    "       baleworth-lod check ARCHIVE\n"
-    "       baleworth-lod compact ARCHIVE\n"
-    "list     shows the entries of a LOD archive: name, type, size, packed size and offset.\n"
-    "extract  writes every entry, or the named ones, into FOLDER (default: the current folder).\n"
-    "         Pictures come out as BMP files; no existing file is overwritten. A damaged\n"
-    "         entry is reported and not written; --damaged writes what can be read of it.\n"
-    "add      stores each file as a drop of it on the tool would (pictures and object\n"
-    "         packages converted, replaced entries backed up); creates a missing archive.\n"
-    "remove   takes the named entries out of the archive, each backed up first into the\n"
-    "         backup folder beside it (\"ARCHIVE Backup\"), as a replacement would be.\n"
-    "check    reads the whole archive without changing it and reports every problem found;\n"
-    "         the exit code is 1 when there is any.\n"
-    "compact  rewrites the archive without the space that replaced and removed entries left.\n"
-    "--wait SECONDS, anywhere after the command: how long to wait for an archive that another\n"
-    "         program holds (default 10; 0 fails at once). Each command holds the archive for\n"
-    "         its whole run: list and extract keep writers out, add, remove and compact\n"
-    "         keep everyone out.\n"
-    "Examples: baleworth-lod list h3bitmap.lod\n"
-    "          baleworth-lod extract h3bitmap.lod --into pictures view.pcx\n"
-    "          baleworth-lod add h3bitmap.lod mod/*.bmp mod/Tree.obj\n"
-    "          baleworth-lod remove h3bitmap.lod view.pcx\n"
-    "          baleworth-lod check h3bitmap.lod\n"
-    "          baleworth-lod compact h3bitmap.lod\n";
+using app::LodCommand;
+using app::LodCommandLine;
 
-constexpr std::chrono::seconds kDefaultWait{10};
-constexpr std::uint32_t kLongestWaitSeconds = 24 * 60 * 60;
+// Every message is one line: the program and command, what it is about, and what happened.
+class Reporter {
+ public:
+  explicit Reporter(std::string command) : prefix_("baleworth-lod " + std::move(command) + ": ") {}
+  void About(const std::string& subject, const std::string& text) const {
+    os::WriteStandardError(prefix_ + subject + ": " + app::OneLineText(text) + "\n");
+  }
+  void Entry(const std::string& name, const std::string& text) const { About(app::PrintableName(name), text); }
+  void File(const std::string& path, const std::string& text) const { About(app::ShownPath(path), text); }
+  void Plain(const std::string& text) const { os::WriteStandardError(prefix_ + app::OneLineText(text) + "\n"); }
+  app::EntryReporter ForEntries() const {
+    return [this](const std::string& name, const std::string& text) { Entry(name, text); };
+  }
 
-struct ExtractArguments {
-  std::string archive;
-  std::string folder;
-  app::ExtractionChoices choices;
-  std::vector<std::string> names;
+ private:
+  std::string prefix_;
 };
 
-// Takes "--wait SECONDS" out of the arguments after the command: how long every open of the
-// archive waits while another program holds it. False when it is malformed or given twice.
-bool TakeWait(std::vector<std::string>& arguments, lod::InUseWait& wait) {
-  bool seen = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] != "--wait") continue;
-    if (seen || i + 1 >= arguments.size()) return false;
-    const std::string& value = arguments[i + 1];
-    if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos) return false;
-    const std::uint32_t seconds = static_cast<std::uint32_t>(std::stoul(value));
-    if (seconds > kLongestWaitSeconds) return false;
-    wait = std::chrono::seconds(seconds);
-    seen = true;
-    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.begin() + static_cast<std::ptrdiff_t>(i + 2));
-    --i;
-  }
-  return true;
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 lod::TLOD ArchiveAt(const std::string& path, const lod::InUseWait& wait) {
@@ -85,53 +56,34 @@ lod::TLOD ArchiveAt(const std::string& path, const lod::InUseWait& wait) {
   return archive;
 }
 
-void ReportEntryFailure(const std::string& name, const std::string& why) {
-  os::WriteStandardError("baleworth-lod: " + app::PrintableName(name) + ": " + why + "\n");
-}
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-int List(const std::string& path, const lod::InUseWait& wait) {
-  lod::TLOD archive = ArchiveAt(path, wait);
+int List(const LodCommandLine& line, const Reporter& report) {
+  lod::TLOD archive = ArchiveAt(line.archive, line.options.wait);
   lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
-  os::WriteStandardOutput(app::FormatEntryListing(archive, hold.File().Size()));
-  return 0;
+  app::EntrySelection selection;
+  if (line.operands.empty()) {
+    for (std::size_t i = 0; i < archive.Entries.size(); ++i) selection.indexes.push_back(i);
+  } else {
+    selection = app::SelectEntries(archive, line.operands);
+  }
+  for (const auto& alias : selection.aliases) report.Entry(alias.given, app::PictureAliasText(alias.entry));
+  for (const std::string& given : selection.unmatched) report.Entry(given, app::NothingFoundText(given));
+  const std::int64_t fileSize = hold.File().Size();
+  const std::vector<app::ListedEntry> entries = app::DescribeEntries(archive, hold.File(), fileSize, selection.indexes);
+  os::WriteStandardOutput(line.options.json ? app::FormatEntryJson(entries, fileSize)
+                                            : app::FormatEntryListing(entries, fileSize));
+  return selection.unmatched.empty() ? 0 : 1;
 }
 
 // Writers are kept out for the whole run, so that every file comes from one state of the archive.
-int Extract(const ExtractArguments& arguments, const lod::InUseWait& wait) {
-  lod::TLOD archive = ArchiveAt(arguments.archive, wait);
+int Extract(const LodCommandLine& line, const Reporter& report) {
+  lod::TLOD archive = ArchiveAt(line.archive, line.options.wait);
   const lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
-  const app::ExtractionCount count = app::ExtractEntries(archive, arguments.folder, arguments.names, arguments.choices,
-                                                          ReportEntryFailure);
+  const app::ExtractionChoices choices{line.options.damaged, line.options.overwrite};
+  const app::ExtractionCount count =
+      app::ExtractEntries(archive, line.options.folder, line.operands, choices, report.ForEntries(), report.ForEntries());
   os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.written), "entry", "entries") + " extracted, " +
                           std::to_string(count.failed) + " failed\n");
   return count.failed == 0 ? 0 : 1;
-}
-
-// ARCHIVE [--no-backup] [--overwrite-backup] NAME...: the switches may stand anywhere after
-// the archive; everything else is a name.
-struct NamesAndSwitches {
-  std::string archive;
-  app::BackupChoices backup;
-  std::vector<std::string> names;
-};
-
-bool ParseNamesAndSwitches(const std::vector<std::string>& arguments, NamesAndSwitches& parsed) {
-  if (arguments.size() < 3) return false;
-  parsed.archive = arguments[1];
-  for (std::size_t i = 2; i < arguments.size(); ++i) {
-    if (arguments[i] == "--no-backup") {
-      parsed.backup.noBackup = true;
-    } else if (arguments[i] == "--overwrite-backup") {
-      parsed.backup.overwriteBackup = true;
-    } else {
-      parsed.names.push_back(arguments[i]);
-    }
-  }
-  return !parsed.names.empty();
 }
 
 // One line, redrawn in place: files done of all, and the one now being stored.
@@ -143,97 +95,96 @@ void ShowProgressLine(const std::string& text) {
 }
 
 void ShowProgress(std::size_t done, std::size_t total, const std::string& file) {
-  ShowProgressLine("[" + std::to_string(done + 1) + "/" + std::to_string(total) + "] " + app::PrintableName(file));
+  ShowProgressLine("[" + std::to_string(done + 1) + "/" + std::to_string(total) + "] " + app::ShownPath(file));
 }
 
-int Add(const NamesAndSwitches& arguments, const lod::InUseWait& wait) {
+std::string OutcomeWord(app::AddOutcome outcome) {
+  switch (outcome) {
+    case app::AddOutcome::New: return "new       ";
+    case app::AddOutcome::Replaced: return "replaced  ";
+    case app::AddOutcome::ReplacedUnbacked: return "replaced, not backed up  ";
+    case app::AddOutcome::Failed: return "failed    ";
+  }
+  return "";
+}
+
+int Add(const LodCommandLine& line, const Reporter& report) {
+  const app::InputFiles inputs = app::ExpandInputs(line.operands, line.options.recursive, line.archive);
+  for (const app::InputFailure& failure : inputs.failures) {
+    report.File(failure.given, failure.why);
+    if (line.options.verbose) {
+      os::WriteStandardOutput(OutcomeWord(app::AddOutcome::Failed) + app::ShownPath(failure.given) + "\n");
+    }
+  }
   const bool terminal = os::StandardErrorIsTerminal();
-  app::AddReporters report;
-  report.failure = [terminal](const std::string& file, const std::string& why) {
+  app::AddReporters reporters;
+  reporters.failure = [&](const std::string& file, const std::string& why) {
     if (terminal) ShowProgressLine("");
-    ReportEntryFailure(file, why);
+    report.File(file, why);
   };
-  report.notice = report.failure;
-  if (terminal) report.progress = ShowProgress;
-  const app::AddCount count = app::AddFiles(arguments.archive, arguments.names, arguments.backup, wait, report);
+  reporters.notice = reporters.failure;
+  if (terminal) reporters.progress = ShowProgress;
+  if (line.options.verbose) {
+    reporters.outcome = [&](const std::string& file, app::AddOutcome outcome) {
+      if (terminal) ShowProgressLine("");
+      os::WriteStandardOutput(OutcomeWord(outcome) + app::ShownPath(file) + "\n");
+    };
+  }
+  const app::AddCount count =
+      app::AddFiles(line.archive, inputs.files, line.options.backup, line.options.wait, reporters);
   if (terminal) ShowProgressLine("");
-  os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.stored), "file", "files") + " stored, " +
-                          std::to_string(count.failed) + " failed\n");
+  const std::size_t failed = static_cast<std::size_t>(count.failed) + inputs.failures.size();
+  os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.added + count.replaced), "file", "files") +
+                          " stored: " + std::to_string(count.added) + " new, " + std::to_string(count.replaced) +
+                          " replaced (" + std::to_string(count.backedUp) + " backed up), " + std::to_string(failed) +
+                          " failed\n");
+  return failed == 0 ? 0 : 1;
+}
+
+// The backups and the table write are one action: what is backed up is what goes.
+int Remove(const LodCommandLine& line, const Reporter& report) {
+  lod::TLOD archive = ArchiveAt(line.archive, line.options.wait);
+  const lod::ArchiveHold hold(archive, lod::HoldKind::Writing);
+  const app::RemovalCount count =
+      app::RemoveEntries(archive, line.operands, line.options.backup, report.ForEntries(), report.ForEntries());
+  os::WriteStandardOutput(Counted(count.removed, "entry", "entries") + " removed, " + std::to_string(count.failed) +
+                          " failed\n");
   return count.failed == 0 ? 0 : 1;
 }
 
-int Compact(const std::string& path, const lod::InUseWait& wait) {
+int Check(const LodCommandLine& line) {
+  lod::CheckWithSaving result;
+  lod::RetryWhileInUse(line.archive, line.options.wait, [&] { result = lod::CheckArchiveAndSaving(line.archive); });
+  std::string text;
+  for (const lod::ArchiveFinding& finding : result.findings) {
+    text += (finding.entry ? "entry \"" + app::PrintableName(*finding.entry) + "\": " : "archive: ") +
+            app::OneLineText(finding.text) + "\n";
+  }
+  text += result.findings.empty() ? "no problems found\n" : Counted(result.findings.size(), "problem", "problems") + " found\n";
+  if (result.saving) text += "compact would save " + Counted(static_cast<std::size_t>(*result.saving), "byte", "bytes") + "\n";
+  os::WriteStandardOutput(text);
+  return result.findings.empty() ? 0 : 1;
+}
+
+int Compact(const LodCommandLine& line) {
   lod::CompactionResult result;
-  lod::RetryWhileInUse(path, wait, [&] { result = lod::CompactArchive(path); });
+  lod::RetryWhileInUse(line.archive, line.options.wait, [&] { result = lod::CompactArchive(line.archive); });
   os::WriteStandardOutput("Compacted: " + std::to_string(result.oldSize) + " bytes before, " +
                           std::to_string(result.newSize) + " after, " +
                           std::to_string(result.oldSize - result.newSize) + " saved\n");
   return 0;
 }
 
-// The backups and the table write are one action: what is backed up is what goes.
-int Remove(const NamesAndSwitches& arguments, const lod::InUseWait& wait) {
-  lod::TLOD archive = ArchiveAt(arguments.archive, wait);
-  const lod::ArchiveHold hold(archive, lod::HoldKind::Writing);
-  const app::RemovalCount count = app::RemoveEntries(archive, arguments.names, arguments.backup, ReportEntryFailure);
-  os::WriteStandardOutput(Counted(count.removed, "entry", "entries") + " removed, " + std::to_string(count.failed) +
-                          " failed\n");
-  return count.failed == 0 ? 0 : 1;
-}
-
-int Check(const std::string& path, const lod::InUseWait& wait) {
-  std::vector<lod::ArchiveFinding> findings;
-  lod::RetryWhileInUse(path, wait, [&] { findings = lod::CheckArchive(path); });
-  std::string text;
-  for (const lod::ArchiveFinding& finding : findings) {
-    text += (finding.entry ? "entry \"" + app::PrintableName(*finding.entry) + "\": " : "archive: ") + finding.text + "\n";
+int Run(const LodCommandLine& line, const Reporter& report) {
+  switch (*line.command) {
+    case LodCommand::List: return List(line, report);
+    case LodCommand::Extract: return Extract(line, report);
+    case LodCommand::Add: return Add(line, report);
+    case LodCommand::Remove: return Remove(line, report);
+    case LodCommand::Check: return Check(line);
+    case LodCommand::Compact: return Compact(line);
   }
-  text += findings.empty() ? "no problems found\n" : Counted(findings.size(), "problem", "problems") + " found\n";
-  os::WriteStandardOutput(text);
-  return findings.empty() ? 0 : 1;
-}
-
-// ARCHIVE [--into FOLDER] [--damaged] [NAME...]; the switches may stand anywhere after the archive.
-bool ParseExtract(const std::vector<std::string>& arguments, ExtractArguments& parsed) {
-  if (arguments.size() < 2) return false;
-  parsed.archive = arguments[1];
-  for (std::size_t i = 2; i < arguments.size(); ++i) {
-    if (arguments[i] == "--damaged") {
-      parsed.choices.damaged = true;
-    } else if (arguments[i] != "--into") {
-      parsed.names.push_back(arguments[i]);
-    } else if (++i < arguments.size() && parsed.folder.empty()) {
-      parsed.folder = arguments[i];
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-int Usage() {
-  os::WriteStandardError(kUsage);
   return 2;
-}
-
-int Dispatch(std::vector<std::string> arguments) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    os::WriteStandardOutput(kUsage);
-    return 0;
-  }
-  lod::InUseWait wait = kDefaultWait;
-  if (!TakeWait(arguments, wait)) return Usage();
-  if (arguments.size() == 2 && arguments[0] == "list") return List(arguments[1], wait);
-  if (arguments.size() == 2 && arguments[0] == "check") return Check(arguments[1], wait);
-  if (arguments.size() == 2 && arguments[0] == "compact") return Compact(arguments[1], wait);
-  ExtractArguments extract;
-  if (!arguments.empty() && arguments[0] == "extract" && ParseExtract(arguments, extract)) return Extract(extract, wait);
-  NamesAndSwitches named;
-  if (!arguments.empty() && arguments[0] == "add" && ParseNamesAndSwitches(arguments, named)) return Add(named, wait);
-  if (!arguments.empty() && arguments[0] == "remove" && ParseNamesAndSwitches(arguments, named)) {
-    return Remove(named, wait);
-  }
-  return Usage();
 }
 
 }  // namespace
@@ -242,12 +193,26 @@ int main(int argc, char** argv) {
   os::IgnoreBrokenPipes();
   os::PrepareHeap();
   app::InstallOutOfMemoryHandler();
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const LodCommandLine line = app::ParseLodCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.kind) {
+    case LodCommandLine::Kind::Wrong:
+      os::WriteStandardError(line.wrong + "\n");
+      return 2;
+    case LodCommandLine::Kind::Help:
+      os::WriteStandardOutput(line.command ? app::LodCommandUsage(*line.command) : app::LodUsage());
+      return 0;
+    case LodCommandLine::Kind::Version:
+      os::WriteStandardOutput(std::string("baleworth-lod ") + BALEWORTH_VERSION + "\n");
+      return 0;
+    case LodCommandLine::Kind::Run:
+      break;
+  }
+  const Reporter report(app::LodCommandName(*line.command));
   try {
     graphics::RegisterPcxFormat();  // add reads PCX pictures as the drop tool does
-    return Dispatch(arguments);
+    return Run(line, report);
   } catch (...) {
-    os::WriteStandardError("baleworth-lod: " + app::DescribeFailure(std::current_exception()) + "\n");
+    report.Plain(app::PlainFailureText(std::current_exception()));
     return 1;
   }
 }

@@ -34,6 +34,7 @@ void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path) {
 }
 
 void BackUpBeforeStore(RouteContext& context, const std::string& entryName) {
+  if (context.archive.Find(entryName) >= 0) context.replacedEntries.push_back(entryName);
   if (context.settings.NoBackup) return;
   try {
     context.archive.BackupEntryOrFail(entryName, context.settings.OverwriteBackup);

@@ -24,6 +24,8 @@ struct RouteContext {
   // Entries whose old content could not be backed up before the store went ahead, each with
   // the reason, for the run to report once the store is done.
   std::vector<std::string> unmadeBackups;
+  // Entries the store replaced rather than added, for a report of what each file did.
+  std::vector<std::string> replacedEntries = {};
 };
 
 void RunRoute(Route route, RouteContext& context);

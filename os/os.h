@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -179,5 +180,25 @@ void WriteStandardOutput(const std::string& bytes);
 void WriteStandardError(const std::string& bytes);
 // Whether standard error is a terminal (a console), where a progress line may be redrawn.
 bool StandardErrorIsTerminal();
+
+}  // namespace os
+
+// Folders and wildcards, for tools that take many files at once.
+namespace os {
+
+struct DirectoryItem {
+  std::string name;
+  // A folder of its own, not a link to one, so that going down never loops.
+  bool folder = false;
+};
+
+// The items of the folder ("." and ".." left out) in no particular order; false with the last
+// error set when the folder cannot be read.
+bool ListDirectory(const std::string& path, std::vector<DirectoryItem>& items);
+// Whether a program is handed "*" and "?" in its file arguments as typed and must expand them
+// itself: the Windows command line does not, a POSIX shell does.
+bool ExpandsOwnWildcards();
+// The folder separator people see in this system's paths.
+char ShownSeparator();
 
 }  // namespace os

@@ -64,8 +64,8 @@ TEST_F(AddCommandTest, GivesWhatOneDropPerFileGivesAndReportsTheBrokenFile) {
   arguments.insert(arguments.end(), kFiles.begin(), kFiles.end());
   const ProcessResult result = RunProcess(BuiltExecutable("baleworth-lod"), arguments, WorkFolder());
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardOutput, "6 files stored, 1 failed\n");
-  EXPECT_EQ(result.standardError.rfind("baleworth-lod: broken.bmp: ", 0), 0u) << result.standardError;
+  EXPECT_EQ(result.standardOutput, "6 files stored: 5 new, 1 replaced (1 backed up), 1 failed\n");
+  EXPECT_EQ(result.standardError.rfind("baleworth-lod add: broken.bmp: ", 0), 0u) << result.standardError;
   EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1) << "one line: " << result.standardError;
 
   // Archives, sprite archive, backups and the object list file, byte for byte.
@@ -97,7 +97,7 @@ TEST_F(AddCommandTest, CreatesAMissingArchiveAndTakesTheBackupSwitches) {
   };
   const ProcessResult result = add({"a.txt"});
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
-  EXPECT_EQ(result.standardOutput, "1 file stored, 0 failed\n");
+  EXPECT_EQ(result.standardOutput, "1 file stored: 1 new, 0 replaced (0 backed up), 0 failed\n");
   EXPECT_EQ(EntryData(ParseArchiveFile(archive), ParseArchiveFile(archive).entries.at(0)), ToBytes("first a"));
   EXPECT_EQ(add({"--no-backup", "more/a.txt"}).exitCode, 0);
   EXPECT_FALSE(fs::exists(archive + " Backup"));
@@ -111,9 +111,9 @@ TEST_F(AddCommandTest, CreatesAMissingArchiveAndTakesTheBackupSwitches) {
   WriteAll(archive + " Backup", ToBytes("a file where the folder belongs"));
   const ProcessResult unbacked = add({"a.txt"});
   EXPECT_EQ(unbacked.exitCode, 0);
-  EXPECT_EQ(unbacked.standardOutput, "1 file stored, 0 failed\n");
+  EXPECT_EQ(unbacked.standardOutput, "1 file stored: 0 new, 1 replaced (0 backed up), 0 failed\n");
   EXPECT_EQ(unbacked.standardError.rfind(
-                "baleworth-lod: a.txt: \"a.txt\" was stored, but its old content could not be backed up: ", 0),
+                "baleworth-lod add: a.txt: \"a.txt\" was stored, but its old content could not be backed up: ", 0),
             0u)
       << unbacked.standardError;
 }

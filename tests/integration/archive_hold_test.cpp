@@ -135,7 +135,8 @@ TEST_F(ArchiveHoldTest, AddWaitsForARunningCompactRatherThanFails) {
     PutInput("grow.bin", RandomBytes(3000 + 500 * static_cast<std::size_t>(i), 200 + i));
     const ProcessResult result = Lod({"add", Archive(), added.back().first, "grow.bin"});
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardOutput, "2 files stored, 0 failed\n");
+    EXPECT_EQ(result.standardOutput.rfind("2 files stored: ", 0), 0u) << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find(", 0 failed\n"), std::string::npos) << result.standardOutput;
   }
   compact.Stop();
   EXPECT_GT(compact.Runs(), 0);
@@ -240,7 +241,7 @@ TEST_F(ArchiveHoldTest, ExtractsWhileCompactsRunGiveWholeEntriesOrReportThem) {
     for (const auto& [name, contents] : versions) {
       const std::string path = WorkFile(out + "/" + name);
       if (!fs::exists(path)) {
-        EXPECT_NE(result.standardError.find("baleworth-lod: " + name + ": "), std::string::npos) << name;
+        EXPECT_NE(result.standardError.find("baleworth-lod extract: " + name + ": "), std::string::npos) << name;
         continue;
       }
       EXPECT_NE(std::find(contents.begin(), contents.end(), ReadAll(path)), contents.end())

@@ -75,7 +75,7 @@ TEST_F(BackupNameTest, NamesThatClimbOutOfTheBackupFolderKeepTheirEntries) {
     const ProcessResult result = Remove(arguments);
     EXPECT_EQ(result.exitCode, 1);
     for (const char* name : {"../h3bitmap.lod", "../victim.txt"}) {
-      EXPECT_NE(result.standardError.find(std::string("baleworth-lod: ") + name +
+      EXPECT_NE(result.standardError.find(std::string("baleworth-lod remove: ") + name +
                                           ": not removed, its backup could not be made: The entry's name is not a "
                                           "plain file name (it holds a folder delimiter)"),
                 std::string::npos)
@@ -129,11 +129,11 @@ TEST_P(SharedBackupTest, BothEntriesAreKeptUnlessNoBackupIsAsked) {
     arguments.insert(arguments.end(), {"Tree.pcx", raw});
     const ProcessResult result = Remove(arguments);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.standardError.find("baleworth-lod: Tree.pcx: not removed, its backup would be the same file as "
+    EXPECT_NE(result.standardError.find("baleworth-lod remove: Tree.pcx: not removed, its backup would be the same file as "
                                         "that of \"" + raw + "\"\n"),
               std::string::npos)
         << result.standardError;
-    EXPECT_NE(result.standardError.find("baleworth-lod: " + raw +
+    EXPECT_NE(result.standardError.find("baleworth-lod remove: " + raw +
                                         ": not removed, its backup would be the same file as that of \"Tree.pcx\"\n"),
               std::string::npos)
         << result.standardError;
@@ -161,7 +161,7 @@ TEST_F(BackupNameTest, ZerosFillABackupOnlyUpToTheArchivesSize) {
   WriteAll(Archive(), file);
   const ProcessResult result = Remove({"big.bin", "cut.txt"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("baleworth-lod: big.bin: not removed, its backup could not be made: "),
+  EXPECT_NE(result.standardError.find("baleworth-lod remove: big.bin: not removed, its backup could not be made: "),
             std::string::npos)
       << result.standardError;
   EXPECT_EQ(result.standardOutput, "1 entry removed, 1 failed\n");

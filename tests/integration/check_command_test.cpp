@@ -23,6 +23,7 @@ class CheckCommandTest : public ToolFixture {
 
 TEST_F(CheckCommandTest, AnArchiveTheToolWroteIsSound) {
   Store(PutInput("notes.txt", Bytes(3000, 'n')));
+  const std::int32_t firstNotes = ReadArchive().entries.at(0).packedSize;
   PutFixture("magick_v3_8bit.bmp", "tree.bmp");
   Store("tree.bmp");
   PutFixture("../pcx/magick_256colour.pcx", "sea.pcx");
@@ -32,7 +33,9 @@ TEST_F(CheckCommandTest, AnArchiveTheToolWroteIsSound) {
 
   const ProcessResult result = Check();
   EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
-  EXPECT_EQ(result.standardOutput, "no problems found\n");
+  // What the first notes left is what compact would take back.
+  EXPECT_EQ(result.standardOutput,
+            "no problems found\ncompact would save " + std::to_string(firstNotes) + " bytes\n");
   EXPECT_EQ(result.standardError, "");
 }
 
@@ -73,17 +76,17 @@ TEST_F(CheckCommandTest, AJournalIsReportedAndLeftAsItIs) {
   EXPECT_EQ(ReadAll(journalPath), journalBytes);
 }
 
-TEST_F(CheckCommandTest, WrongArgumentsShowTheUsageAndAMissingArchiveFails) {
+TEST_F(CheckCommandTest, WrongArgumentsAreRefusedAndAMissingArchiveFails) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"check"}, {"check", Archive(), "more"}}) {
     const ProcessResult result = RunProcess(BuiltExecutable("baleworth-lod"), arguments, WorkFolder());
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.standardError.find("baleworth-lod check ARCHIVE"), std::string::npos);
+    EXPECT_NE(result.standardError.find("; see \"baleworth-lod check --help\"\n"), std::string::npos);
   }
   const ProcessResult missing = Check();
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.standardOutput, "");
-  EXPECT_NE(missing.standardError.find("baleworth-lod: "), std::string::npos);
+  EXPECT_NE(missing.standardError.find("baleworth-lod check: "), std::string::npos);
 }
 
 }  // namespace check_command_test

@@ -99,7 +99,7 @@ TEST_F(CompactCommandTest, AnArchiveInUseOrDamagedIsLeftAlone) {
     const ProcessResult result =
         RunProcess(BuiltExecutable("baleworth-lod"), {"compact", Archive(), "--wait", "0"}, WorkFolder());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.standardError.find("baleworth-lod: "), std::string::npos);
+    EXPECT_NE(result.standardError.find("baleworth-lod compact: "), std::string::npos);
     EXPECT_EQ(ReadAll(Archive()), before);
   }
   Bytes damaged = before;

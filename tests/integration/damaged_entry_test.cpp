@@ -110,7 +110,7 @@ TEST_P(DamagedEntryTest, IsReportedByCheckAndRefusedByExtractUnlessSalvaged) {
   const DamagedEntry& c = GetParam();
   const Bytes archive = c.archive();
   WriteAll(Archive(), archive);
-  const std::string named = "baleworth-lod: " + c.entry + ": The entry is damaged: ";
+  const std::string named = "baleworth-lod extract: " + c.entry + ": The entry is damaged: ";
 
   const ProcessResult check = Lod({"check"});
   EXPECT_EQ(check.exitCode, 1);

@@ -64,8 +64,8 @@ TEST_F(ExtractCommandTest, ExistingFilesAndUnknownNamesAreReportedAndTheRestGoes
   WriteAll(WorkFile("out/noise.bin"), ToBytes("mine"));
   const ProcessResult result = Extract({"--into", "out", "noise.bin", "nothing.txt", "tiny.def"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("baleworth-lod: noise.bin: "), std::string::npos) << result.standardError;
-  EXPECT_NE(result.standardError.find("baleworth-lod: nothing.txt: "), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("baleworth-lod extract: noise.bin: "), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("baleworth-lod extract: nothing.txt: "), std::string::npos) << result.standardError;
   EXPECT_EQ(ReadAll(WorkFile("out/noise.bin")), ToBytes("mine"));
   EXPECT_EQ(ReadAll(WorkFile("out/tiny.def")), ToBytes("abc"));
   EXPECT_EQ(result.standardOutput, "1 entry extracted, 2 failed\n");
@@ -77,7 +77,7 @@ TEST_F(ExtractCommandTest, AFolderThatCannotBeMadeIsNamed) {
   WriteAll(WorkFile("out"), ToBytes("a file in the folder's place"));
   const ProcessResult result = Extract({"--into", "out", "tiny.def"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("baleworth-lod: tiny.def: \"out\\\": System Error.  Code: "), std::string::npos)
+  EXPECT_NE(result.standardError.find("baleworth-lod extract: tiny.def: \"out" + std::string(1, std::filesystem::path::preferred_separator) + "\": a file of that name is in the way"), std::string::npos)
       << result.standardError;
   EXPECT_EQ(ReadAll(WorkFile("out")), ToBytes("a file in the folder's place"));
   EXPECT_EQ(result.standardOutput, "0 entries extracted, 1 failed\n");
@@ -128,13 +128,12 @@ TEST_F(ExtractCommandTest, NamesThatAreNoPlainFileNamesAreRefused) {
   EXPECT_EQ(reported, unsafe.size()) << check.standardOutput;
 }
 
-TEST_F(ExtractCommandTest, WrongArgumentsShowTheUsage) {
+TEST_F(ExtractCommandTest, WrongArgumentsAreRefused) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"extract"}, {"extract", Archive(), "--into"}}) {
     const ProcessResult result = RunProcess(BuiltExecutable("baleworth-lod"), arguments, WorkFolder());
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.standardError.find("baleworth-lod extract ARCHIVE [--into FOLDER] [--damaged] [NAME...]"),
-              std::string::npos);
+    EXPECT_NE(result.standardError.find("; see \"baleworth-lod extract --help\"\n"), std::string::npos);
   }
 }
 
@@ -174,7 +173,7 @@ TEST_P(BrokenRecordTest, IsRefusedOrWithDamagedComesOutAsItIs) {
   fs::create_directory(WorkFile("out"));
   const ProcessResult refused = Extract({"--into", "out", "Broken.pcx"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.standardError.rfind("baleworth-lod: Broken.pcx: The entry is damaged: its data is not a valid "
+  EXPECT_EQ(refused.standardError.rfind("baleworth-lod extract: Broken.pcx: The entry is damaged: its data is not a valid "
                                         "picture record: ", 0),
             0u)
       << refused.standardError;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,10 +59,12 @@ TEST_P(ListingEntriesTest, ShowsEveryEntryAndTheFileSize) {
   EXPECT_EQ(result.standardError, "");
   const std::vector<std::string> lines = Lines(result.standardOutput);
   ASSERT_EQ(lines.size(), archive.entries.size() + 2) << result.standardOutput;
-  EXPECT_EQ(Words(lines.front()), (std::vector<std::string>{"Name", "Type", "Size", "Packed", "Offset"}));
+  EXPECT_EQ(Words(lines.front()),
+            (std::vector<std::string>{"Name", "Type", "Kind", "Size", "Packed", "Offset", "Picture"}));
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
     const ParsedEntry& e = archive.entries[i];
-    EXPECT_EQ(Words(lines[i + 1]), (std::vector<std::string>{e.name, std::to_string(e.type), std::to_string(e.size),
+    const std::string kind = e.name.ends_with(".txt") ? "text" : e.name.ends_with(".def") ? "sprite" : "palette";
+    EXPECT_EQ(Words(lines[i + 1]), (std::vector<std::string>{e.name, std::to_string(e.type), kind, std::to_string(e.size),
                                                              std::to_string(e.packedSize), std::to_string(e.offset)}));
   }
   const std::size_t n = archive.entries.size();
@@ -109,7 +112,7 @@ TEST_F(ListingTest, ControlBytesInNamesAreShownEscaped) {
   const std::string shown[] = {"a\\x0Ab.txt", "c\\x0D\\x01\\x1F.txt", "del\\x7F\\x09.txt"};
   for (std::size_t i = 0; i < std::size(shown); ++i) {
     const std::string offset = std::to_string(kEmptyArchiveBytes + i);
-    EXPECT_EQ(Words(lines[i + 1]), (std::vector<std::string>{shown[i], "2", "1", "0", offset}));
+    EXPECT_EQ(Words(lines[i + 1]), (std::vector<std::string>{shown[i], "2", "text", "1", "0", offset}));
   }
   EXPECT_EQ(lines.back(), "3 entries, " + std::to_string(kEmptyArchiveBytes + 3) + " bytes");
 }
@@ -125,18 +128,20 @@ TEST_F(ListingTest, ANonArchiveIsAFailureOnStandardError) {
   EXPECT_NE(List({"list", WorkFile("notes.txt")}).standardError.find("is not a LOD archive"), std::string::npos);
 }
 
-TEST_F(ListingTest, WrongArgumentsShowTheUsage) {
+// One line that names what is wrong and points at the help, on standard error, exit code 2.
+TEST_F(ListingTest, WrongArgumentsAreRefusedInOneLine) {
   Run({"/Silent", "missing.bin"});
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"list"}, {"show", Archive()}, {"LIST", Archive()}, {"list", Archive(), "extra"}, {"compact"},
-           {"add", Archive()}, {"remove", Archive()}, {"--help", "list"},
+           {}, {"list"}, {"show", Archive()}, {"LIST", Archive()}, {"check", Archive(), "extra"}, {"compact"},
+           {"add", Archive()}, {"remove", Archive()}, {"--help", "lst"},
            // A wait without its seconds, not a whole number of them, or given twice.
            {"list", Archive(), "--wait"}, {"list", Archive(), "--wait", "1.5"}, {"list", "--wait", "-1", Archive()},
            {"list", "--wait", "1", Archive(), "--wait", "2"}, {"--wait", "1", "list", Archive()}}) {
     const ProcessResult result = List(arguments);
-    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError.rfind("Usage: baleworth-lod list ARCHIVE", 0), 0u) << result.standardError;
+    EXPECT_TRUE(std::regex_match(result.standardError, std::regex("baleworth-lod[ :][^\n]*; see \"baleworth-lod [a-z ]*--help\"\n")))
+        << result.standardError;
   }
 }
 
@@ -145,8 +150,9 @@ TEST_F(ListingTest, HelpShowsEveryCommandWithAnExample) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError, "");
   for (const std::string command : {"list", "extract", "add", "remove", "check", "compact"}) {
-    EXPECT_NE(result.standardOutput.find("baleworth-lod " + command + " ARCHIVE"), std::string::npos) << command;
-    EXPECT_NE(result.standardOutput.find("baleworth-lod " + command + " h3bitmap.lod"), std::string::npos) << command;
+    EXPECT_NE(result.standardOutput.find("       baleworth-lod " + command + " "), std::string::npos) << command;
+    EXPECT_TRUE(std::regex_search(result.standardOutput, std::regex(" baleworth-lod " + command + " [^\n]*h3bitmap\\.lod")))
+        << command;
   }
   EXPECT_NE(result.standardOutput.find("--wait SECONDS"), std::string::npos);
 }

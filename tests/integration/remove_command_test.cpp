@@ -63,7 +63,7 @@ TEST_F(RemoveCommandTest, NamedEntriesLeaveTheTableAndTheRestStaysByteForByte) {
 TEST_F(RemoveCommandTest, AMissingNameIsReportedAndTheOthersAreStillRemoved) {
   const ProcessResult result = Remove({"nothere.txt", "beta.bin"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, "baleworth-lod: nothere.txt: no such entry\n");
+  EXPECT_EQ(result.standardError, "baleworth-lod remove: nothere.txt: the archive holds no entry of this name\n");
   EXPECT_EQ(result.standardOutput, "1 entry removed, 1 failed\n");
   EXPECT_EQ(NamesInArchive(), (std::vector<std::string>{"Alpha.txt", "delta.def", "gamma.txt"}));
 }
@@ -73,8 +73,9 @@ TEST_F(RemoveCommandTest, WithoutABackupFolderTheEntryStays) {
   WriteAll(Archive() + " Backup", ToBytes("in the way"));
   const ProcessResult result = Remove({"gamma.txt"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("gamma.txt: not removed, its backup could not be made: \"" + Archive() +
-                                      " Backup\\\": System Error.  Code: "),
+  const std::string folder = Archive() + " Backup" + std::string(1, std::filesystem::path::preferred_separator);
+  EXPECT_NE(result.standardError.find("gamma.txt: not removed, its backup could not be made: \"" + folder +
+                                      "\": a file of that name is in the way\n"),
             std::string::npos)
       << "the folder that could not be made is named: " << result.standardError;
   EXPECT_EQ(NamesInArchive().size(), 4u);
@@ -106,7 +107,8 @@ TEST_F(RemoveCommandTest, APictureIsBackedUpAsABmpFile) {
 TEST_F(RemoveCommandTest, NoNameIsAUsageError) {
   const ProcessResult result = Remove({});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.standardError.find("Usage:"), std::string::npos);
+  EXPECT_EQ(result.standardError, "baleworth-lod remove: takes an archive and at least one entry name, not 1 operand; "
+                                  "see \"baleworth-lod remove --help\"\n");
 }
 
 }  // namespace remove_command_test

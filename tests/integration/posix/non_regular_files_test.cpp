@@ -76,7 +76,7 @@ TEST_F(NonRegularFileTest, ListingAFifoFailsWithAMessage) {
   const ProcessResult result = RunProcess(BuiltExecutable("baleworth-lod"), {"list", "pipe.lod"}, WorkFolder());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardOutput, "");
-  EXPECT_EQ(result.standardError.rfind("baleworth-lod: Cannot open file \"pipe.lod\". " + kRefusal + " at ", 0), 0u)
+  EXPECT_EQ(result.standardError, "baleworth-lod list: Cannot open file \"pipe.lod\". " + kRefusal + "\n")
       << result.standardError;
 }
 

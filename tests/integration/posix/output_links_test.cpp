@@ -114,7 +114,7 @@ TEST_F(OutputLinksTest, ExtractCountsEveryLinkAtAnOutputNameAsExisting) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardOutput, "0 entries extracted, 2 failed\n");
   for (const char* name : {"notes.txt", "more.txt"}) {
-    EXPECT_NE(result.standardError.find(std::string(name) + ": \"out\\" + name + "\" exists already"),
+    EXPECT_NE(result.standardError.find(std::string(name) + ": \"out/" + name + "\" exists already"),
               std::string::npos)
         << result.standardError;
     EXPECT_TRUE(fs::is_symlink(WorkFile(std::string("out/") + name))) << name;

@@ -29,9 +29,9 @@ class WriteFailurePathsTest : public ToolFixture {
 TEST_F(WriteFailurePathsTest, TheReportNamesTheFileThatCouldNotBeWritten) {
   const ProcessResult removal = LodWithSmallFiles({"remove", Archive(), "big.bin"});
   EXPECT_EQ(removal.exitCode, 1);
-  const std::string backup = Archive() + " Backup\\big.bin";
+  const std::string backup = Archive() + " Backup/big.bin";
   EXPECT_NE(removal.standardError.find("big.bin: not removed, its backup could not be made: \"" + backup +
-                                       "\": System Error.  Code: 27."),
+                                       "\": the file would be larger than the system allows\n"),
             std::string::npos)
       << removal.standardError;
   EXPECT_NE(FindParsed(ReadArchive(), "big.bin"), nullptr);
@@ -39,7 +39,7 @@ TEST_F(WriteFailurePathsTest, TheReportNamesTheFileThatCouldNotBeWritten) {
 
   const ProcessResult extraction = LodWithSmallFiles({"extract", Archive(), "--into", "out"});
   EXPECT_EQ(extraction.exitCode, 1);
-  EXPECT_NE(extraction.standardError.find("big.bin: \"out\\big.bin\": System Error.  Code: 27."), std::string::npos)
+  EXPECT_NE(extraction.standardError.find("big.bin: \"out/big.bin\": the file would be larger than the system allows\n"), std::string::npos)
       << extraction.standardError;
   EXPECT_TRUE(fs::is_empty(WorkFile("out")));
 }
