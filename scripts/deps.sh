@@ -1,7 +1,8 @@
 # Debian packages the Linux and Windows builds and their tests need, and a function that
 # installs the missing ones. Sourced by the other scripts; the one list to edit when a dependency changes.
 
-# Enough to build the two Linux tools (scripts/try-sample.sh): a download of a few dozen MB.
+# Enough to build the two Linux tools (scripts/try-sample.sh): about 90 MB to download on a
+# minimal Debian, against some 460 MB for the full list below.
 BALEWORTH_TOOL_DEPS=(
   g++
   cmake
@@ -9,7 +10,7 @@ BALEWORTH_TOOL_DEPS=(
   zlib1g-dev
 )
 
-# Everything the tests, the Windows cross build and the benchmarks' helpers need besides.
+# Everything the tests and the Windows cross build need besides.
 BALEWORTH_DEPS=(
   "${BALEWORTH_TOOL_DEPS[@]}"
   build-essential
