@@ -1,11 +1,19 @@
 # Debian packages the Linux and Windows builds and their tests need, and a function that
 # installs the missing ones. Sourced by the other scripts; the one list to edit when a dependency changes.
 
-BALEWORTH_DEPS=(
-  build-essential
+# Enough to build the two Linux tools (scripts/try-sample.sh): about 90 MB to download on a
+# minimal Debian, against some 460 MB for the full list below.
+BALEWORTH_TOOL_DEPS=(
+  g++
   cmake
   ninja-build
   zlib1g-dev
+)
+
+# Everything the tests and the Windows cross build need besides.
+BALEWORTH_DEPS=(
+  "${BALEWORTH_TOOL_DEPS[@]}"
+  build-essential
   libgtest-dev
   googletest
   python3

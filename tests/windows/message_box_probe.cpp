@@ -1,8 +1,10 @@
 // Test helper: waits for a message box with the given caption, reports what it shows and
 // presses OK, as a user would. Works against any process, so the tool runs unmodified.
 //   message_box_probe [CAPTION [TIMEOUT_MS]]        (defaults: Baleworth, 20000)
-// stdout: "icon: error|information|warning|question|none", a line "text:", then the message
-//         text exactly as shown. Diagnostics go to stderr.
+// stdout: "icon: error|information|warning|question|none", the box's and its OK button's
+//         screen rectangles ("box: LEFT TOP RIGHT BOTTOM", "ok: ..."), the screen's size
+//         ("screen: WIDTH HEIGHT"), a line "text:", then the message text exactly as shown.
+//         Diagnostics go to stderr.
 // exit code: 0 shown and closed, 1 no such box in time, 2 it would not close.
 //
 // The icon is told by its pixels: the box's icon control is captured from the screen and
@@ -212,7 +214,13 @@ int main(int argc, char** argv) {
   } while (std::string(icon.name) == "none" && controls.icon != nullptr && GetTickCount64() < paintDeadline);
 
   const std::string text = controls.text != nullptr ? TextOf(controls.text) : std::string();
-  std::printf("icon: %s\ntext:\n%s", icon.name, text.c_str());
+  RECT box{};
+  RECT ok{};
+  GetWindowRect(search.found, &box);
+  GetWindowRect(controls.ok, &ok);
+  std::printf("icon: %s\nbox: %ld %ld %ld %ld\nok: %ld %ld %ld %ld\nscreen: %d %d\ntext:\n%s", icon.name,
+              box.left, box.top, box.right, box.bottom, ok.left, ok.top, ok.right, ok.bottom,
+              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), text.c_str());
   std::fflush(stdout);
 
   PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(controls.ok));

@@ -1,11 +1,13 @@
 // Started without /Silent, the tool speaks only through real message boxes: the right icon,
-// the right text, and not a byte on the console. The probe reads each box off the screen and
-// presses OK, as a user would. Runs under a display (scripts/with-xvfb in CI).
+// the right text, the whole box on a 1024 x 768 screen, and not a byte on the console. The
+// probe reads each box off the screen and presses OK, as a user would. Runs under a display
+// (scripts/with-xvfb in CI).
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,18 +19,58 @@
 namespace testing_support {
 namespace {
 
+struct Rect {
+  long left = 0;
+  long top = 0;
+  long right = 0;
+  long bottom = 0;
+};
+
 struct Shown {
   std::string icon;
+  Rect box;
+  Rect ok;
+  long screenWidth = 0;
+  long screenHeight = 0;
   std::string text;
 };
 
-// The probe prints "icon: NAME", a line "text:", then the text exactly.
+// The probe prints "icon: NAME", "box: L T R B", "ok: L T R B", "screen: W H", a line
+// "text:", then the text exactly.
 Shown Parse(const std::string& report) {
-  const std::string iconTag = "icon: ";
-  const std::string textTag = "\ntext:\n";
-  const auto textAt = report.find(textTag);
-  if (report.rfind(iconTag, 0) != 0 || textAt == std::string::npos) return {};
-  return {report.substr(iconTag.size(), textAt - iconTag.size()), report.substr(textAt + textTag.size())};
+  Shown shown;
+  std::istringstream lines(report);
+  std::string line;
+  while (std::getline(lines, line) && line != "text:") {
+    std::istringstream fields(line);
+    std::string key;
+    fields >> key;
+    if (key == "icon:") fields >> shown.icon;
+    if (key == "box:") fields >> shown.box.left >> shown.box.top >> shown.box.right >> shown.box.bottom;
+    if (key == "ok:") fields >> shown.ok.left >> shown.ok.top >> shown.ok.right >> shown.ok.bottom;
+    if (key == "screen:") fields >> shown.screenWidth >> shown.screenHeight;
+  }
+  const auto textAt = report.find("\ntext:\n");
+  if (textAt != std::string::npos) shown.text = report.substr(textAt + 7);
+  return shown;
+}
+
+// The smallest screen the tool is used on: the whole box, its first line and its OK button
+// must be on it.
+constexpr long kScreenWidth = 1024;
+constexpr long kScreenHeight = 768;
+
+void ExpectFitsTheScreen(const Shown& shown) {
+  const Rect& box = shown.box;
+  EXPECT_LE(box.right - box.left, kScreenWidth);
+  EXPECT_LE(box.bottom - box.top, kScreenHeight);
+  EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= shown.screenWidth && box.bottom <= shown.screenHeight)
+      << "box " << box.left << "," << box.top << " to " << box.right << "," << box.bottom << " on a screen of "
+      << shown.screenWidth << " x " << shown.screenHeight;
+  const Rect& ok = shown.ok;
+  EXPECT_TRUE(ok.left >= box.left && ok.top >= box.top && ok.right <= box.right && ok.bottom <= box.bottom &&
+              ok.right > ok.left && ok.bottom > ok.top)
+      << "OK button " << ok.left << "," << ok.top << " to " << ok.right << "," << ok.bottom;
 }
 
 std::string ReadMeText() {
@@ -68,6 +110,7 @@ TEST(MessageBoxes, ToolReportsThroughBoxesOnly) {
     const Shown shown = Parse(probe.standardOutput);
     EXPECT_EQ(shown.icon, c.icon) << probe.standardError;
     EXPECT_TRUE(c.textFits(shown.text)) << shown.text;
+    ExpectFitsTheScreen(shown);
 
     const ProcessResult result = running.Wait();
     EXPECT_EQ(result.exitCode, 0);
