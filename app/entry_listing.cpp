@@ -6,8 +6,8 @@
 #include "lod/archive/entry_file_name.h"
 #include "lod/archive/entry_type.h"
 #include "lod/diagnosis/record_soundness.h"
-#include "rtl/byte_reader.h"
 #include "rtl/ascii.h"
+#include "rtl/byte_reader.h"
 #include "support/path.h"
 
 namespace app {
@@ -34,7 +34,8 @@ std::optional<PictureSize> ReadPictureSize(rtl::TStream& file, std::int64_t file
   std::vector<std::uint8_t> header;
   const auto faults = lod::ReadRecordData(file, fileSize, entry, [&](std::span<const std::uint8_t> piece) {
     const std::size_t wanted = kPictureHeaderBytes - header.size();
-    header.insert(header.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, piece.size())));
+    header.insert(header.end(), piece.begin(),
+                  piece.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, piece.size())));
   });
   if (!faults.empty() || header.size() < kPictureHeaderBytes) return std::nullopt;
   rtl::ByteReader reader(header);
@@ -105,9 +106,9 @@ std::string FormatEntryListing(const std::vector<ListedEntry>& entries, std::int
     const lod::TLodEntry& entry = item.entry;
     const std::string picture =
         item.picture ? std::to_string(item.picture->width) + "x" + std::to_string(item.picture->height) : "";
-    text += FormatLine(PrintableName(entry.NameText()), std::to_string(entry.Type), item.kind,
-                       std::to_string(entry.Size), std::to_string(entry.PackedSize), std::to_string(entry.Offset),
-                       picture);
+    text +=
+        FormatLine(PrintableName(entry.NameText()), std::to_string(entry.Type), item.kind, std::to_string(entry.Size),
+                   std::to_string(entry.PackedSize), std::to_string(entry.Offset), picture);
   }
   text += std::to_string(entries.size()) + (entries.size() == 1 ? " entry, " : " entries, ") +
           std::to_string(fileSize) + " bytes\n";

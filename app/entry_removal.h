@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "app/entry_selection.h"
+#include "app/settings.h"
 #include "lod/archive/lod.h"
 
 namespace app {

@@ -79,7 +79,8 @@ InputFiles ExpandInputs(const std::vector<std::string>& given, bool recursive, c
     } else if (IsFolder(argument)) {
       CollectFolder(argument, recursive, files, failure);
       if (files.empty() && failure.empty()) {
-        failure = recursive ? "the folder holds no files" : "the folder holds no files (--recursive goes down into its folders)";
+        failure = recursive ? "the folder holds no files"
+                            : "the folder holds no files (--recursive goes down into its folders)";
       }
     } else {
       files.push_back(argument);

@@ -80,8 +80,7 @@ OptionKind KindOf(LodCommand command, const std::string& option) {
   if (option == "--help" || option == "-h") return OptionKind::Switch;
   if (option == "--wait") return OptionKind::Valued;
   switch (command) {
-    case LodCommand::List:
-      return option == "--json" ? OptionKind::Switch : OptionKind::Unknown;
+    case LodCommand::List: return option == "--json" ? OptionKind::Switch : OptionKind::Unknown;
     case LodCommand::Extract:
       if (option == "--into") return OptionKind::Valued;
       return option == "--overwrite" || option == "--damaged" ? OptionKind::Switch : OptionKind::Unknown;
@@ -91,8 +90,7 @@ OptionKind KindOf(LodCommand command, const std::string& option) {
     case LodCommand::Remove:
       return option == "--no-backup" || option == "--overwrite-backup" ? OptionKind::Switch : OptionKind::Unknown;
     case LodCommand::Check:
-    case LodCommand::Compact:
-      return OptionKind::Unknown;
+    case LodCommand::Compact: return OptionKind::Unknown;
   }
   return OptionKind::Unknown;
 }
@@ -172,9 +170,11 @@ LodCommandLine ParseCommand(const CommandSpec& spec, const std::vector<std::stri
     const std::size_t equals = argument.find('=');
     const std::string option = argument.substr(0, argument.rfind("--", 0) == 0 ? equals : std::string::npos);
     const OptionKind kind = KindOf(spec.command, option);
-    if (kind == OptionKind::Unknown) return Wrong(spec.name + std::string(": unknown option ") + Quoted(argument), helpFor);
+    if (kind == OptionKind::Unknown)
+      return Wrong(spec.name + std::string(": unknown option ") + Quoted(argument), helpFor);
     if (kind == OptionKind::Switch) {
-      if (equals != std::string::npos) return Wrong(spec.name + std::string(": ") + option + " takes no value", helpFor);
+      if (equals != std::string::npos)
+        return Wrong(spec.name + std::string(": ") + option + " takes no value", helpFor);
       if (option == "--help" || option == "-h") help = true;
       SetSwitch(option, line.options);
       continue;

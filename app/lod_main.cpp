@@ -17,9 +17,9 @@
 #include "graphics/jv_pcx.h"
 #include "lod/archive/archive_hold.h"
 #include "lod/archive/compaction.h"
-#include "lod/diagnosis/compaction_saving.h"
 #include "lod/archive/lod.h"
 #include "lod/diagnosis/archive_check.h"
+#include "lod/diagnosis/compaction_saving.h"
 #include "os/os.h"
 
 namespace {
@@ -79,8 +79,8 @@ int Extract(const LodCommandLine& line, const Reporter& report) {
   lod::TLOD archive = ArchiveAt(line.archive, line.options.wait);
   const lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
   const app::ExtractionChoices choices{line.options.damaged, line.options.overwrite};
-  const app::ExtractionCount count =
-      app::ExtractEntries(archive, line.options.folder, line.operands, choices, report.ForEntries(), report.ForEntries());
+  const app::ExtractionCount count = app::ExtractEntries(archive, line.options.folder, line.operands, choices,
+                                                         report.ForEntries(), report.ForEntries());
   os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.written), "entry", "entries") + " extracted, " +
                           std::to_string(count.failed) + " failed\n");
   return count.failed == 0 ? 0 : 1;
@@ -160,8 +160,10 @@ int Check(const LodCommandLine& line) {
     text += (finding.entry ? "entry \"" + app::PrintableName(*finding.entry) + "\": " : "archive: ") +
             app::OneLineText(finding.text) + "\n";
   }
-  text += result.findings.empty() ? "no problems found\n" : Counted(result.findings.size(), "problem", "problems") + " found\n";
-  if (result.saving) text += "compact would save " + Counted(static_cast<std::size_t>(*result.saving), "byte", "bytes") + "\n";
+  text += result.findings.empty() ? "no problems found\n"
+                                  : Counted(result.findings.size(), "problem", "problems") + " found\n";
+  if (result.saving)
+    text += "compact would save " + Counted(static_cast<std::size_t>(*result.saving), "byte", "bytes") + "\n";
   os::WriteStandardOutput(text);
   return result.findings.empty() ? 0 : 1;
 }
@@ -195,17 +197,14 @@ int main(int argc, char** argv) {
   app::InstallOutOfMemoryHandler();
   const LodCommandLine line = app::ParseLodCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.kind) {
-    case LodCommandLine::Kind::Wrong:
-      os::WriteStandardError(line.wrong + "\n");
-      return 2;
+    case LodCommandLine::Kind::Wrong: os::WriteStandardError(line.wrong + "\n"); return 2;
     case LodCommandLine::Kind::Help:
       os::WriteStandardOutput(line.command ? app::LodCommandUsage(*line.command) : app::LodUsage());
       return 0;
     case LodCommandLine::Kind::Version:
       os::WriteStandardOutput(std::string("baleworth-lod ") + BALEWORTH_VERSION + "\n");
       return 0;
-    case LodCommandLine::Kind::Run:
-      break;
+    case LodCommandLine::Kind::Run: break;
   }
   const Reporter report(app::LodCommandName(*line.command));
   try {

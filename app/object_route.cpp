@@ -4,8 +4,8 @@
 
 #include "lod/object/object_package.h"
 #include "os/os.h"
-#include "rtl/exception.h"
 #include "rtl/ascii.h"
+#include "rtl/exception.h"
 #include "support/file_io.h"
 #include "support/path.h"
 
@@ -36,7 +36,6 @@ void SwitchToSpriteArchive(lod::TLOD& archive, const std::string& toolFolder) {
     SwitchArchive(archive, toolFolder + kSpriteArchiveName);
   }
 }
-
 
 }  // namespace
 

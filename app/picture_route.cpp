@@ -12,7 +12,8 @@ namespace {
 
 std::unique_ptr<rtl::TBitmap> DecodePicture(const std::string& inputPath) {
   const std::string extension = support::PathExt(inputPath);
-  std::unique_ptr<rtl::TBitmap> bitmap = rtl::CreateBitmapForExtension(extension.empty() ? extension : extension.substr(1));
+  std::unique_ptr<rtl::TBitmap> bitmap =
+      rtl::CreateBitmapForExtension(extension.empty() ? extension : extension.substr(1));
   if (bitmap) {
     rtl::LoadBitmapFromFile(*bitmap, inputPath);
   } else {

@@ -16,7 +16,9 @@ namespace app {
 
 namespace {
 
-std::string WithoutAtPrefix(const std::string& path) { return (!path.empty() && path[0] == '@') ? path.substr(1) : path; }
+std::string WithoutAtPrefix(const std::string& path) {
+  return (!path.empty() && path[0] == '@') ? path.substr(1) : path;
+}
 
 void Run(const std::vector<std::string>& arguments, TRunSettings& settings) {
   settings = ParseArguments(arguments);

@@ -6,9 +6,9 @@
 
 #include "bitmap_probe.h"
 #include "graphics/bmp_file_reader.h"
+#include "rtl/byte_reader.h"
 #include "rtl/exception.h"
 #include "support/array_stream.h"
-#include "rtl/byte_reader.h"
 
 namespace {
 

@@ -102,7 +102,8 @@ std::vector<KeptEntry> EntriesToKeep(lod::TLOD& archive, const std::string& stor
   std::vector<KeptEntry> kept;
   for (std::size_t i = 0; i < archive.Entries.size(); ++i) {
     const lod::TLodEntry& entry = archive.Entries[i];
-    if (entry.PackedSize != 0 || entry.Offset < tableEnd || std::int64_t{entry.Offset} + entry.Size > fileSize) continue;
+    if (entry.PackedSize != 0 || entry.Offset < tableEnd || std::int64_t{entry.Offset} + entry.Size > fileSize)
+      continue;
     if (archive.Find(storedName) == static_cast<int>(i)) continue;
     if (std::optional<Bytes> data = TryExtract(archive, i)) kept.push_back({entry.NameText(), std::move(*data)});
   }

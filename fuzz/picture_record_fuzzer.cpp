@@ -17,8 +17,8 @@ void CheckConvertsBack(const support::TByteDynArray& record, rtl::TBitmap& bitma
   const lod::TPictureRecord back = lod::BitmapToRecord(bitmap);
   FUZZ_CHECK(back.Data.size() <= record.size());
   FUZZ_CHECK(std::equal(back.Data.begin(), back.Data.end(), record.begin()));
-  FUZZ_CHECK(back.EntryType == (bitmap.PixelFormat() == rtl::pf8bit ? lod::kEntryTypePicture8
-                                                                      : lod::kEntryTypePicture24));
+  FUZZ_CHECK(back.EntryType ==
+             (bitmap.PixelFormat() == rtl::pf8bit ? lod::kEntryTypePicture8 : lod::kEntryTypePicture24));
 }
 
 void IntoNewBitmap(const support::TByteDynArray& record) {

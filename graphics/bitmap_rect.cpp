@@ -16,11 +16,11 @@ namespace {
 // The overlap of the rectangle with the bitmap, as bitmap rows and byte offsets.
 struct TRowRun {
   std::int32_t top = 0;
-  std::int32_t bottom = 0;         // exclusive
-  std::int64_t bitmapColumn = 0;   // bytes from the start of a bitmap row
-  std::int64_t bufferStart = 0;    // bytes from the buffer's start to the run's first byte
-  std::int64_t bufferStride = 0;   // bytes of a buffer row
-  std::int64_t count = 0;          // bytes moved per row
+  std::int32_t bottom = 0;        // exclusive
+  std::int64_t bitmapColumn = 0;  // bytes from the start of a bitmap row
+  std::int64_t bufferStart = 0;   // bytes from the buffer's start to the run's first byte
+  std::int64_t bufferStride = 0;  // bytes of a buffer row
+  std::int64_t count = 0;         // bytes moved per row
 
   std::int64_t BufferOffset(std::int32_t y) const { return bufferStart + (y - top) * bufferStride; }
 };

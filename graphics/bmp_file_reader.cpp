@@ -37,8 +37,8 @@ std::unique_ptr<rtl::TStream> PreparedStream(rtl::TStream& source) {
     case TBmpRepair::RepairImageSize: RepairBmpImageSize(*header, *block); break;
     case TBmpRepair::None: break;
   }
-  auto readThrough = std::make_unique<support::TKwReplaceStream>(
-      support::TStreamRef::Borrowed(source), support::TStreamRef::Owned(std::move(block)), start);
+  auto readThrough = std::make_unique<support::TKwReplaceStream>(support::TStreamRef::Borrowed(source),
+                                                                 support::TStreamRef::Owned(std::move(block)), start);
   readThrough->SetPosition(start);
   return readThrough;
 }

@@ -8,9 +8,7 @@
 
 namespace graphics {
 
-void TJvPcx::LoadFromStream(rtl::TStream& stream) {
-  ReadPcx(stream, *this);
-}
+void TJvPcx::LoadFromStream(rtl::TStream& stream) { ReadPcx(stream, *this); }
 
 void TJvPcx::SaveToStream(rtl::TStream& stream) { WritePcx(*this, stream); }
 

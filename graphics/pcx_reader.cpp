@@ -65,8 +65,7 @@ PcxHeader ReadHeader(rtl::TStream& stream) {
 // need it: what follows the last row is never read, so a file's length costs nothing.
 class PixelData {
  public:
-  PixelData(rtl::TStream& stream, const PcxHeader& header, std::int64_t length)
-      : stream_(stream), length_(length) {
+  PixelData(rtl::TStream& stream, const PcxHeader& header, std::int64_t length) : stream_(stream), length_(length) {
     if (header.encoding != 0) decoder_.emplace(stream, length);
   }
 

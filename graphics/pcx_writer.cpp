@@ -77,7 +77,9 @@ void PlanesFromColours(const std::uint8_t* row, std::int32_t width, std::int32_t
 class ScanLineBuilder {
  public:
   ScanLineBuilder(const rtl::TBitmap& bitmap, const Layout& layout, std::int32_t bytesPerLine)
-      : bitmap_(bitmap), layout_(layout), bytesPerLine_(bytesPerLine),
+      : bitmap_(bitmap),
+        layout_(layout),
+        bytesPerLine_(bytesPerLine),
         line_(static_cast<std::size_t>(bytesPerLine) * layout.planes) {}
 
   const std::vector<std::uint8_t>& Build(std::int32_t y) {

@@ -78,8 +78,8 @@ extern const char kPathDelimiters[];
 
 // Files. Paths use "\" (the POSIX side maps it to "/").
 // FileOpen opens regular files only, and never blocks on what it then refuses.
-Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
-                std::uint32_t disposition, std::uint32_t flagsAndAttributes);
+Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
+                std::uint32_t flagsAndAttributes);
 // Reads count bytes, fewer only where the file ends first; *done says how many.
 bool FileRead(Handle file, void* buffer, std::uint32_t count, std::uint32_t* done);
 // Writes all count bytes or fails; *done says how many reached the file.
@@ -155,8 +155,7 @@ inline constexpr std::uint32_t kMaxPaletteDescriptionEntries = 0xFFFF;
 PaletteHandle CreatePaletteFromEntries(const PaletteEntry* entries, std::uint32_t count);
 // Copies entries start to start + count - 1, as far as the palette has them, and returns how
 // many it copied (0 on failure). Without an output it returns the palette's size.
-std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t start, std::uint32_t count,
-                                 PaletteEntry* out);
+std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t start, std::uint32_t count, PaletteEntry* out);
 bool ReleasePalette(PaletteHandle palette);
 
 // Large buffers: pages that the system hands out zero-filled on first touch, in large

@@ -93,7 +93,8 @@ TBmpLayout PlanBmpLayout(const TBmpInfoHeader& header) {
   if (header.width <= 0 || header.height == 0 || header.height == std::numeric_limits<std::int32_t>::min()) {
     RaiseInvalidBitmap();
   }
-  if (!IsBmpBitCount(header.bitCount) || !CompressionFitsBitCount(header.compression, header.bitCount)) RaiseInvalidBitmap();
+  if (!IsBmpBitCount(header.bitCount) || !CompressionFitsBitCount(header.compression, header.bitCount))
+    RaiseInvalidBitmap();
 
   TBmpLayout layout;
   layout.width = header.width;

@@ -58,7 +58,8 @@ void CopyAbsoluteBlock(ByteReader& in, int count, PixelArea& area, std::int64_t 
   const std::size_t blockBytes = static_cast<std::size_t>((count + perByte - 1) / perByte);
   const std::span<const std::uint8_t> block = in.Bytes(std::min(blockBytes, in.Remaining()));
   const std::size_t pixels = std::min(static_cast<std::size_t>(count), block.size() * perByte);
-  for (std::size_t i = 0; i < pixels; ++i) area.Put(position + static_cast<std::int64_t>(i), BlockPixel(block, perByte, i));
+  for (std::size_t i = 0; i < pixels; ++i)
+    area.Put(position + static_cast<std::int64_t>(i), BlockPixel(block, perByte, i));
   if (blockBytes % 2 != 0) in.Skip(std::min<std::size_t>(1, in.Remaining()));
 }
 

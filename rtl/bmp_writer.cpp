@@ -65,7 +65,8 @@ void WriteBmp(const TBitmap& bitmap, TStream& stream) {
   const TPixelFormat format = bitmap.PixelFormat();
   const std::uint32_t imageSize = static_cast<std::uint32_t>(ImageSize(bitmap.RowStride(), bitmap.Height()));
   const std::uint32_t masksSize = Compression(format) == kBmpBitFields ? kBmpMasksSize : 0;
-  const std::uint32_t headersSize = kBmpFileHeaderSize + kBmpInfoHeaderSize + masksSize + ColourTableEntries(format) * 4;
+  const std::uint32_t headersSize =
+      kBmpFileHeaderSize + kBmpInfoHeaderSize + masksSize + ColourTableEntries(format) * 4;
   const std::uint32_t fileSize = FileSize(headersSize, imageSize);
 
   ByteWriter out;

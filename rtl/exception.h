@@ -22,16 +22,34 @@ class Exception {
   const void* address_ = nullptr;
 };
 
-class EStreamError : public Exception { using Exception::Exception; };
-class EReadError : public EStreamError { using EStreamError::EStreamError; };
-class EWriteError : public EStreamError { using EStreamError::EStreamError; };
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class EStreamError : public Exception {
+  using Exception::Exception;
+};
+class EReadError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EFOpenError : public EStreamError {
+  using EStreamError::EStreamError;
+};
 // An open refused only because another open of the file keeps it out: it may succeed later.
-class EFileInUse : public EFOpenError { using EFOpenError::EFOpenError; };
-class EOutOfMemory : public Exception { using Exception::Exception; };
-class ERangeError : public Exception { using Exception::Exception; };
-class EAssertionFailed : public Exception { using Exception::Exception; };
-class EZlibError : public Exception { using Exception::Exception; };
+class EFileInUse : public EFOpenError {
+  using EFOpenError::EFOpenError;
+};
+class EOutOfMemory : public Exception {
+  using Exception::Exception;
+};
+class ERangeError : public Exception {
+  using Exception::Exception;
+};
+class EAssertionFailed : public Exception {
+  using Exception::Exception;
+};
+class EZlibError : public Exception {
+  using Exception::Exception;
+};
 
 inline constexpr const char* kReadErrorText = "Stream read error";
 inline constexpr const char* kWriteErrorText = "Stream write error";

@@ -26,10 +26,9 @@ std::uint32_t ShareOf(std::uint16_t mode) {
 
 [[gnu::noinline]] os::Handle OpenOrRaise(const std::string& fileName, std::uint16_t mode) {
   const os::Handle handle =
-      mode == fmCreate
-          ? os::FileOpen(fileName, os::kGenericRead | os::kGenericWrite, os::kShareNone, os::kCreateAlways,
-                         os::kAttributeNormal)
-          : os::FileOpen(fileName, AccessOf(mode), ShareOf(mode), os::kOpenExisting, os::kAttributeNormal);
+      mode == fmCreate ? os::FileOpen(fileName, os::kGenericRead | os::kGenericWrite, os::kShareNone, os::kCreateAlways,
+                                      os::kAttributeNormal)
+                       : os::FileOpen(fileName, AccessOf(mode), ShareOf(mode), os::kOpenExisting, os::kAttributeNormal);
   if (handle == os::kInvalidHandle) {
     const std::uint32_t error = os::LastError();
     std::string message = "Cannot open file \"" + fileName + "\". " + SysErrorMessage(error);

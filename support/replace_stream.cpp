@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "rtl/exception.h"
 #include "rtl/checked_size.h"
+#include "rtl/exception.h"
 
 namespace support {
 

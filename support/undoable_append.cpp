@@ -18,8 +18,8 @@ bool IsMissing(std::uint32_t error) { return error == os::kErrorFileNotFound || 
 
 [[noreturn, gnu::noinline]] void RaiseWriteFailure(const std::string& path) {
   const std::uint32_t code = os::LastError();
-  const std::string why = code == os::kErrorSymbolicLink ? "It is a symbolic link, which is never written through"
-                                                          : OSErrorMessage(code);
+  const std::string why =
+      code == os::kErrorSymbolicLink ? "It is a symbolic link, which is never written through" : OSErrorMessage(code);
   rtl::RaiseAt(EOSError("Cannot write file \"" + path + "\". " + why, code), __builtin_return_address(0));
 }
 

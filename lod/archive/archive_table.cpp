@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "lod/archive/lod_exception.h"
-#include "rtl/exception.h"
 #include "rtl/byte_reader.h"
 #include "rtl/checked_size.h"
+#include "rtl/exception.h"
 
 namespace lod {
 

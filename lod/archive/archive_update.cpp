@@ -53,7 +53,8 @@ Journal SaveOverwritten(rtl::TStream& archive, std::vector<Patch>& patches, std:
   for (Patch& patch : patches) {
     if (patch.offset >= oldSize) continue;
     const std::int64_t end = std::min(patch.offset + static_cast<std::int64_t>(patch.bytes.size()), oldSize);
-    std::vector<std::uint8_t> overwritten = TrimUnchanged(patch, ReadArchiveBytes(archive, patch.offset, end - patch.offset));
+    std::vector<std::uint8_t> overwritten =
+        TrimUnchanged(patch, ReadArchiveBytes(archive, patch.offset, end - patch.offset));
     if (!overwritten.empty()) journal.regions.push_back(SavedRegion{patch.offset, std::move(overwritten)});
   }
   std::erase_if(patches, [](const Patch& patch) { return patch.bytes.empty(); });

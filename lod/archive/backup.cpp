@@ -31,7 +31,8 @@ void WriteBackupFile(const std::string& path, const TByteDynArray& bytes, Backup
     }
   } else {
     const bool evenReadOnly = mode == BackupWrite::ReplaceEvenReadOnly;
-    support::ReplaceFileBytes(path, bytes, evenReadOnly ? support::ReadOnlyTarget::Replace : support::ReadOnlyTarget::Refuse);
+    support::ReplaceFileBytes(path, bytes,
+                              evenReadOnly ? support::ReadOnlyTarget::Replace : support::ReadOnlyTarget::Refuse);
   }
 }
 
@@ -67,8 +68,7 @@ void WriteBackup(const std::string& archiveFileName, const std::string& name, co
   const std::string path = BackupPath(archiveFileName, name);
   if (IsPictureEntryName(name)) {
     if (const std::optional<TByteDynArray> bmp = BmpFileOfPicture(data)) {
-      WriteBackupFile(path, *bmp,
-                      overwrite ? BackupWrite::ReplaceEvenReadOnly : BackupWrite::KeepExisting);
+      WriteBackupFile(path, *bmp, overwrite ? BackupWrite::ReplaceEvenReadOnly : BackupWrite::KeepExisting);
       return;
     }
     // Not a picture: kept as its bytes under its own name, as any other entry is, rather

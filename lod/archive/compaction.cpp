@@ -51,8 +51,8 @@ TableArea NewTableArea(rtl::TStream& file, const CompactionPlan& plan, std::int6
   area.first = static_cast<std::size_t>(std::mismatch(old.begin(), old.end(), area.bytes.begin()).first - old.begin());
   area.last = area.bytes.size();
   if (old.size() == area.bytes.size()) {
-    const auto same = std::mismatch(old.rbegin(), old.rend() - static_cast<std::ptrdiff_t>(area.first),
-                                    area.bytes.rbegin());
+    const auto same =
+        std::mismatch(old.rbegin(), old.rend() - static_cast<std::ptrdiff_t>(area.first), area.bytes.rbegin());
     area.last -= static_cast<std::size_t>(same.first - old.rbegin());
   }
   return area;

@@ -8,9 +8,7 @@ DataRange RangeOf(const TLodEntry& entry) {
   return DataRange{entry.Offset, std::int64_t{entry.Offset} + entry.StoredLength()};
 }
 
-std::string SpanText(const DataRange& range) {
-  return std::to_string(range.begin) + ".." + std::to_string(range.end);
-}
+std::string SpanText(const DataRange& range) { return std::to_string(range.begin) + ".." + std::to_string(range.end); }
 
 bool LiesInsideFile(const TLodEntry& entry, std::int64_t fileEnd) {
   const DataRange range = RangeOf(entry);

@@ -60,8 +60,8 @@ TByteDynArray ReadEntryData(rtl::TStream& file, const TLodEntry& entry) {
   }
   if (data.size() < static_cast<std::size_t>(entry.Size) && entry.Size > fileSize) {
     rtl::Raise<ELodException>("The entry \"" + entry.NameText() + "\" claims " + std::to_string(entry.Size) +
-                              " bytes, but the archive holds " + std::to_string(data.size()) +
-                              " of them and is only " + std::to_string(fileSize) + " bytes long");
+                              " bytes, but the archive holds " + std::to_string(data.size()) + " of them and is only " +
+                              std::to_string(fileSize) + " bytes long");
   }
   data.resize(static_cast<std::size_t>(entry.Size), 0);
   return data;

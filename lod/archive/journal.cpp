@@ -7,10 +7,10 @@
 #include <limits>
 #include <string_view>
 
-#include "rtl/exception.h"
-#include "support/array_stream.h"
 #include "rtl/byte_reader.h"
 #include "rtl/byte_writer.h"
+#include "rtl/exception.h"
+#include "support/array_stream.h"
 
 namespace lod {
 
@@ -42,7 +42,8 @@ bool StaysInsideTheFolder(const std::string& path) {
     const std::size_t end = std::min(path.find_first_of("\\/", start), path.size());
     const std::string_view part = std::string_view(path).substr(start, end - start);
     if (part.empty() || part == "." || part == "..") return false;
-    if (std::any_of(part.begin(), part.end(), [](char c) { return c == ':' || static_cast<unsigned char>(c) < 0x20; })) {
+    if (std::any_of(part.begin(), part.end(),
+                    [](char c) { return c == ':' || static_cast<unsigned char>(c) < 0x20; })) {
       return false;
     }
     if (end == path.size()) return true;

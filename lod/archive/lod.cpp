@@ -4,8 +4,8 @@
 #include <deque>
 #include <limits>
 
-#include "lod/archive/archive_table.h"
 #include "lod/archive/archive_hold.h"
+#include "lod/archive/archive_table.h"
 #include "lod/archive/archive_update.h"
 #include "lod/archive/backup.h"
 #include "lod/archive/compression.h"
@@ -187,7 +187,8 @@ void TLOD::Extract(std::int32_t index, const std::string& fileName) {
   if (hold_ != nullptr) {
     LastData = ReadEntryData(hold_->File(), entry);
   } else {
-    LastData = ReadEntryData(*OpenArchiveFile(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite, WaitWhileInUse), entry);
+    LastData =
+        ReadEntryData(*OpenArchiveFile(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite, WaitWhileInUse), entry);
   }
   if (!fileName.empty()) support::ReplaceFileBytes(fileName, LastData);
 }
@@ -205,4 +206,3 @@ void TLOD::BackupEntryOrFail(const std::string& name, bool overwrite) {
 }
 
 }  // namespace lod
-

@@ -14,9 +14,7 @@ namespace {
 
 constexpr std::int64_t kMaxArchiveSize = std::numeric_limits<std::int32_t>::max();
 
-std::int64_t TableEnd(std::size_t count) {
-  return kHeaderSize + static_cast<std::int64_t>(count) * kRecordSize;
-}
+std::int64_t TableEnd(std::size_t count) { return kHeaderSize + static_cast<std::int64_t>(count) * kRecordSize; }
 
 // A growing table takes over the bytes from its old end to its new one. Records whose bytes
 // lie there move to the end of the file first; records without bytes, or whose bytes are

@@ -10,8 +10,8 @@
 #include "lod/archive/entry_name.h"
 #include "lod/archive/entry_record.h"
 #include "lod/archive/journal.h"
-#include "lod/picture/picture_record.h"
 #include "lod/diagnosis/record_soundness.h"
+#include "lod/picture/picture_record.h"
 #include "rtl/bitmap.h"
 #include "rtl/exception.h"
 #include "rtl/file_stream.h"
@@ -59,8 +59,7 @@ std::optional<std::vector<TLodEntry>> ReadTable(rtl::TStream& file, std::int64_t
     const std::int64_t tableEnd = kHeaderSize + std::int64_t{header.Count} * kRecordSize;
     ReportArchive(findings, ArchiveProblem::HeaderDoesNotFit,
                   "the header's entry count " + std::to_string(header.Count) + " needs a table up to byte " +
-                      std::to_string(tableEnd) + ", past the end of the file (" + std::to_string(fileSize) +
-                      " bytes)");
+                      std::to_string(tableEnd) + ", past the end of the file (" + std::to_string(fileSize) + " bytes)");
     return std::nullopt;
   }
   return ReadEntries(file, header.Count);
@@ -91,7 +90,9 @@ void CheckOrder(const std::vector<TLodEntry>& entries, Findings& findings) {
 void CheckUniqueNames(const std::vector<TLodEntry>& entries, Findings& findings) {
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto compare = [&](std::size_t a, std::size_t b) { return CompareEntryName(entries[a], entries[b].NameView()); };
+  const auto compare = [&](std::size_t a, std::size_t b) {
+    return CompareEntryName(entries[a], entries[b].NameView());
+  };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return compare(a, b) < 0; });
   for (std::size_t first = 0; first < order.size();) {
     std::size_t next = first + 1;

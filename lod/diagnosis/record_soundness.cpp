@@ -22,8 +22,7 @@ std::vector<RecordFault> StreamEndFaults(const TLodEntry& entry, const Inflation
                         std::to_string(outcome.produced) + " of its " + size + " bytes inflated)")};
     case StreamEnd::LongerThanSize:
       return {Fault(ArchiveProblem::WrongInflatedSize, "it inflates to more than its size of " + size + " bytes")};
-    case StreamEnd::Ended:
-      break;
+    case StreamEnd::Ended: break;
   }
   std::vector<RecordFault> faults;
   if (outcome.produced != entry.Size) {
@@ -31,10 +30,10 @@ std::vector<RecordFault> StreamEndFaults(const TLodEntry& entry, const Inflation
                            "it inflates to " + std::to_string(outcome.produced) + " bytes, not its size of " + size));
   }
   if (outcome.consumed != entry.PackedSize) {
-    faults.push_back(Fault(ArchiveProblem::BytesAfterStream,
-                           "its packed size of " + std::to_string(entry.PackedSize) + " bytes holds " +
-                               std::to_string(entry.PackedSize - outcome.consumed) +
-                               " more after the end of its zlib stream"));
+    faults.push_back(Fault(ArchiveProblem::BytesAfterStream, "its packed size of " + std::to_string(entry.PackedSize) +
+                                                                 " bytes holds " +
+                                                                 std::to_string(entry.PackedSize - outcome.consumed) +
+                                                                 " more after the end of its zlib stream"));
   }
   return faults;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lod/diagnosis/archive_problem.h"
 #include "lod/archive/entry_record.h"
+#include "lod/diagnosis/archive_problem.h"
 #include "lod/diagnosis/packed_data_check.h"
 #include "rtl/stream.h"
 

@@ -27,7 +27,7 @@ std::size_t ReadUntilEnd(rtl::TStream& source, std::uint8_t* buffer, std::size_t
 
 [[noreturn]] void RaiseMemberCutShort(const std::string& member, std::int32_t size) {
   rtl::Raise<EObjectPackageError>("The object package's " + member + " member unpacks to fewer than the " +
-                            std::to_string(size) + " bytes its size field declares.");
+                                  std::to_string(size) + " bytes its size field declares.");
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <span>
 
-#include "lod/object/object_package_error.h"
 #include "lod/object/member_decompression.h"
 #include "lod/object/object_member_search.h"
-#include "support/array_stream.h"
+#include "lod/object/object_package_error.h"
 #include "rtl/byte_reader.h"
 #include "rtl/checked_size.h"
+#include "support/array_stream.h"
 
 namespace lod {
 
@@ -23,7 +23,8 @@ constexpr std::size_t kSizeFieldLength = 4;
 
 std::string ObjectName(PackageBytes package) {
   const auto dot = std::find(package.begin(), package.end(), '.');
-  if (dot == package.end()) rtl::Raise<EObjectPackageError>("The object package holds no \".\" to end its object name.");
+  if (dot == package.end())
+    rtl::Raise<EObjectPackageError>("The object package holds no \".\" to end its object name.");
   return std::string(package.begin(), dot);
 }
 
@@ -36,7 +37,7 @@ class TrailerCursor {
     const auto needed = twoFields ? rtl::CheckedAdd(*twoFields, kSizeFieldLength) : std::nullopt;
     if (!needed || package.size() < *needed) {
       rtl::Raise<EObjectPackageError>("The object package of " + std::to_string(package.size()) +
-                                " bytes is too short for the unpacked sizes at its end.");
+                                      " bytes is too short for the unpacked sizes at its end.");
     }
     spacing_ = *spacing;
     field_ = package.size() - *needed;
@@ -67,8 +68,9 @@ void SeekMember(PackageBytes package, rtl::TStream& stream, std::size_t& positio
                 const std::string& extension, const std::string& member) {
   const auto data = FindMemberData(package, position, name, extension);
   if (!data) {
-    rtl::Raise<EObjectPackageError>("The object package has no " + member + " member: no header of the object name and \"" +
-                              extension + "\" follows a zero byte.");
+    rtl::Raise<EObjectPackageError>("The object package has no " + member +
+                                    " member: no header of the object name and \"" + extension +
+                                    "\" follows a zero byte.");
   }
   position = *data;
   stream.SeekExactly(static_cast<std::int64_t>(position));

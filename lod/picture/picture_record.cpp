@@ -9,10 +9,10 @@
 #include "graphics/bitmap_rect.h"
 #include "graphics/palette_triples.h"
 #include "rtl/bitmap.h"
-#include "rtl/exception.h"
 #include "rtl/byte_reader.h"
 #include "rtl/byte_writer.h"
 #include "rtl/checked_size.h"
+#include "rtl/exception.h"
 
 namespace lod {
 
@@ -77,8 +77,9 @@ void FillBitmap(const TByteDynArray& record, const TPictureHeader& header, std::
   bitmap.SetSize(0, 0);
   bitmap.SetPixelFormat(bytesPerPixel == 1 ? rtl::pf8bit : rtl::pf24bit);
   // The bitmap owns the palette from here on, also when a later step fails.
-  if (bytesPerPixel == 1) bitmap.SetPalette(graphics::PaletteFromTriples(
-      std::span(record).subspan(kPictureHeaderSize + header.dataSize, graphics::kPaletteTripleBytes)));
+  if (bytesPerPixel == 1)
+    bitmap.SetPalette(graphics::PaletteFromTriples(
+        std::span(record).subspan(kPictureHeaderSize + header.dataSize, graphics::kPaletteTripleBytes)));
   bitmap.SetSize(header.width, header.height);
   graphics::CopyBufferToBitmap(pixels, bitmap, rtl::TRect{0, 0, header.width, header.height});
 }

@@ -35,12 +35,12 @@ PaletteHandle CreatePaletteFromEntries(const PaletteEntry* entries, std::uint32_
   PaletteTable& table = Table();
   std::lock_guard<std::mutex> hold(table.lock);
   const PaletteHandle handle = table.nextHandle++;
-  table.palettes.emplace(handle, count == 0 ? std::vector<PaletteEntry>() : std::vector<PaletteEntry>(entries, entries + count));
+  table.palettes.emplace(
+      handle, count == 0 ? std::vector<PaletteEntry>() : std::vector<PaletteEntry>(entries, entries + count));
   return handle;
 }
 
-std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t start, std::uint32_t count,
-                                 PaletteEntry* out) {
+std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t start, std::uint32_t count, PaletteEntry* out) {
   PaletteTable& table = Table();
   std::lock_guard<std::mutex> hold(table.lock);
   const auto found = table.palettes.find(palette);

@@ -25,7 +25,8 @@ bool ListDirectory(const std::string& path, std::vector<DirectoryItem>& items) {
     const std::string name = found.cFileName;
     if (name == "." || name == "..") continue;
     const DWORD attributes = found.dwFileAttributes;
-    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    const bool folder =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
     items.push_back(DirectoryItem{name, folder});
   } while (FindNextFileA(search.handle, &found));
   if (GetLastError() != ERROR_NO_MORE_FILES) return false;

@@ -109,10 +109,9 @@ bool MoveOverFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share,
-                std::uint32_t disposition, std::uint32_t flagsAndAttributes) {
-  const HANDLE file =
-      CreateFileA(path.c_str(), access, share, nullptr, disposition, flagsAndAttributes, nullptr);
+Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t disposition,
+                std::uint32_t flagsAndAttributes) {
+  const HANDLE file = CreateFileA(path.c_str(), access, share, nullptr, disposition, flagsAndAttributes, nullptr);
   // Device names (CON, NUL, COM1) and pipes open like files; a read from one can block or never end.
   if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
@@ -239,8 +238,7 @@ bool MakeDirectory(const std::string& path) { return CreateDirectoryA(path.c_str
 std::string FullPathName(const std::string& path) {
   std::string buffer(MAX_PATH, '\0');
   for (;;) {
-    const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                          buffer.data(), nullptr);
+    const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0) return {};
     // Too small a buffer is answered with the size needed, terminator included.
     if (length < buffer.size()) {
@@ -259,9 +257,8 @@ std::string ErrorText(std::uint32_t code) {
   // System messages are short; a longer one is retried with more room, up to the 64K limit.
   for (DWORD size = 512; size <= 0x10000; size *= 2) {
     std::string buffer(size, '\0');
-    const DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       buffer.data(), size, nullptr);
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        buffer.data(), size, nullptr);
     if (length != 0) {
       buffer.resize(length);
       return buffer;

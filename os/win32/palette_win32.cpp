@@ -34,8 +34,7 @@ PaletteHandle CreatePaletteFromEntries(const PaletteEntry* entries, std::uint32_
   return reinterpret_cast<PaletteHandle>(CreatePalette(description));
 }
 
-std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t start, std::uint32_t count,
-                                 PaletteEntry* out) {
+std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t start, std::uint32_t count, PaletteEntry* out) {
   if (out == nullptr) return GetPaletteEntries(ToWin32(palette), 0, 0, nullptr);
   std::vector<PALETTEENTRY> read(count == 0 ? 1 : count);
   const UINT copied = GetPaletteEntries(ToWin32(palette), start, count, read.data());

@@ -19,8 +19,8 @@ using namespace std::string_literals;
 Bytes PcxFile24() {
   Bytes header(128);
   header[0] = 10, header[1] = 5, header[2] = 1, header[3] = 8;  // run-length coded, 8 bits
-  header[8] = 1;                                                 // 2 x 1 pixels
-  header[65] = 3, header[66] = 2;                                // 3 planes of 2 bytes
+  header[8] = 1;                                                // 2 x 1 pixels
+  header[65] = 3, header[66] = 2;                               // 3 planes of 2 bytes
   return Concat({header, {10, 20, 30, 40, 50, 60}});
 }
 
@@ -38,8 +38,8 @@ class AddCommandTest : public ToolFixture {
  protected:
   AddCommandTest() {
     PutInput("a.txt", ToBytes("first a"));
-    PutInput("eight.bmp", BmpFile({.width = 4, .height = 3, .bitCount = 8, .sizeImage = 12}, ColourTable(256),
-                                  RandomBytes(12, 2)));
+    PutInput("eight.bmp",
+             BmpFile({.width = 4, .height = 3, .bitCount = 8, .sizeImage = 12}, ColourTable(256), RandomBytes(12, 2)));
     PutInput("true.bmp", BmpFile({.width = 2, .height = 2, .bitCount = 24, .sizeImage = 16}, {}, RandomBytes(16, 3)));
     PutInput("view.pcx", PcxFile24());
     PutInput("tree.obj", ObjectPackage("tree", ToBytes("\x43\0\0\0 frames of a tree"s), {1, 2, 0, 0, 0, 0, 0x80, 0xFF},

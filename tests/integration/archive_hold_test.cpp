@@ -83,8 +83,9 @@ TEST_F(ArchiveHoldTest, WithWaitZeroEveryCommandFailsAtOnceNamingTheArchive) {
   PutInput("b.txt", ToBytes("beta"));
   const Bytes before = ReadAll(Archive());
   const std::vector<std::vector<std::string>> commands = {
-      {"list", Archive()},          {"check", Archive()},        {"compact", Archive()},
-      {"extract", Archive(), "--into", "out"}, {"add", Archive(), "b.txt"}, {"remove", Archive(), "a.txt"}};
+      {"list", Archive()},         {"check", Archive()},
+      {"compact", Archive()},      {"extract", Archive(), "--into", "out"},
+      {"add", Archive(), "b.txt"}, {"remove", Archive(), "a.txt"}};
   {
     const rtl::TFileStream otherProgram(Archive(), rtl::fmOpenReadWrite | rtl::fmShareExclusive);
     for (std::vector<std::string> command : commands) {
@@ -129,7 +130,8 @@ TEST_F(ArchiveHoldTest, AddWaitsForARunningCompactRatherThanFails) {
   std::vector<std::pair<std::string, Bytes>> added;
   CompactLoop compact(Archive(), WorkFolder());
   for (int i = 0; i < 8; ++i) {
-    added.emplace_back("add" + std::to_string(i) + ".bin", RandomBytes(300 + 50 * static_cast<std::size_t>(i), 100 + i));
+    added.emplace_back("add" + std::to_string(i) + ".bin",
+                       RandomBytes(300 + 50 * static_cast<std::size_t>(i), 100 + i));
     PutInput(added.back().first, added.back().second);
     // Each add also grows an entry, so that the next compact has data to move.
     PutInput("grow.bin", RandomBytes(3000 + 500 * static_cast<std::size_t>(i), 200 + i));
@@ -158,7 +160,9 @@ TEST_F(ArchiveHoldTest, DropsAndRemovalsBackUpExactlyWhatTheyReplaceWhileCompact
     return RandomBytes(300 + 40 * static_cast<std::size_t>(entry) + 500 * static_cast<std::size_t>(which),
                        static_cast<unsigned>(1000 * round + 10 * entry + which));
   };
-  const auto name = [](int round, int entry) { return "x" + std::to_string(round) + "_" + std::to_string(entry) + ".bin"; };
+  const auto name = [](int round, int entry) {
+    return "x" + std::to_string(round) + "_" + std::to_string(entry) + ".bin";
+  };
   struct Round {
     bool dropped = false;
     std::string removal;

@@ -65,9 +65,8 @@ class BackupNameTest : public ToolFixture {
 // Backed up as "h3bitmap.lod Backup/../h3bitmap.lod", the first entry would replace the archive
 // with its own bytes, and the second would write, or take for its backup, a file beside it.
 TEST_F(BackupNameTest, NamesThatClimbOutOfTheBackupFolderKeepTheirEntries) {
-  const Bytes archive = Build({{"../h3bitmap.lod", ToBytes("evil")},
-                               {"../victim.txt", ToBytes("overwritten")},
-                               {"keep.txt", ToBytes("kept")}});
+  const Bytes archive = Build(
+      {{"../h3bitmap.lod", ToBytes("evil")}, {"../victim.txt", ToBytes("overwritten")}, {"keep.txt", ToBytes("kept")}});
   WriteAll(BesideArchive("victim.txt"), ToBytes("precious"));
   for (const std::vector<std::string>& choices : {std::vector<std::string>{}, {"--overwrite-backup"}}) {
     std::vector<std::string> arguments = choices;
@@ -129,9 +128,11 @@ TEST_P(SharedBackupTest, BothEntriesAreKeptUnlessNoBackupIsAsked) {
     arguments.insert(arguments.end(), {"Tree.pcx", raw});
     const ProcessResult result = Remove(arguments);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.standardError.find("baleworth-lod remove: Tree.pcx: not removed, its backup would be the same file as "
-                                        "that of \"" + raw + "\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.standardError.find("baleworth-lod remove: Tree.pcx: not removed, its backup would be the same file as "
+                                  "that of \"" +
+                                  raw + "\"\n"),
+        std::string::npos)
         << result.standardError;
     EXPECT_NE(result.standardError.find("baleworth-lod remove: " + raw +
                                         ": not removed, its backup would be the same file as that of \"Tree.pcx\"\n"),

@@ -124,39 +124,43 @@ TEST_P(BadPictureTest, IsRefusedWithAMessageAndNothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadPictureTest,
-    testing::Values(BadPicture{kBmp, {"CutInTheFileHeader", CutTo(10), "Stream read error"}},
-                    BadPicture{kBmp, {"CutInTheInfoHeader", CutTo(30), "Bitmap image is not valid"}},
-                    BadPicture{kBmp, {"CutInTheColourTable", CutTo(54 + 100), "Stream read error"}},
-                    // Cut short, a bottom-up file loads with its missing rows zero; a top-down one fails.
-                    BadPicture{kBmp, {"TopDownCutInThePixels", Both(Put32(22, 0xFFFFFFFD), CutBy(5)), "Stream read error"}},
-                    BadPicture{kBmp, {"NotStartingWithBM", Put8(0, 'X'), "Bitmap image is not valid"}},
-                    BadPicture{kBmp, {"PixelsPastTheEnd", Put32(10, 100000), "Stream read error"}},
-                    BadPicture{kBmp, {"InfoHeaderLongerThanTheFile", Put32(14, 5000), "Bitmap image is not valid"}},
-                    BadPicture{kBmp, {"WidthZero", Put32(18, 0), "Bitmap image is not valid"}},
-                    BadPicture{kBmp, {"WidthNegative", Put32(18, 0xFFFFFFFB), "Bitmap image is not valid"}},
-                    BadPicture{kBmp, {"HeightZero", Put32(22, 0), "Bitmap image is not valid"}},
-                    BadPicture{kBmp, {"HugeDimensions", Both(Put32(18, 100000), Put32(22, 100000)),
-                                      "Bitmap image is not valid"}},
-                    BadPicture{kBmp, {"SevenBitsPerPixel", Put16(28, 7), "Bitmap image is not valid"}},
-                    BadPicture{kBmp, {"MoreColoursThan256", Put32(46, 1000), "Bitmap image is not valid"}},
-                    BadPicture{kPcx, {"Empty", CutTo(0), "PCX: Invalid PCX file"}},
-                    BadPicture{kPcx, {"CutInTheHeader", CutTo(50), "PCX: Invalid PCX file"}},
-                    BadPicture{kPcx, {"CutInThePixels", Both(CutBy(769), Both(CutBy(3), [](Bytes& f) {
-                                                                 f.push_back(12);
-                                                                 f.resize(f.size() + 768);
-                                                               })),
-                                      "PCX: Unknown format"}},
-                    BadPicture{kPcx, {"CutInThePaletteBlock", CutTo(128 + 10), "Stream read error"}},
-                    BadPicture{kPcx, {"NotAPcxFile", Put8(0, 11), "PCX: Invalid PCX file"}},
-                    BadPicture{kPcx, {"PaletteMarkerMissing", Put8(128 + 8, 13), "PCX: Unable to retrieve palette"}},
-                    BadPicture{kPcx, {"OddBytesPerLine", Put16(66, 5), "PCX: Invalid PCX file"}},
-                    BadPicture{kPcx, {"BytesPerLineTooSmall", Put16(66, 2), "PCX: Invalid PCX file"}},
-                    BadPicture{kPcx, {"BytesPerLineZero", Put16(66, 0), "PCX: Invalid PCX file"}},
-                    BadPicture{kPcx, {"NegativeWidth", Put16(4, 10), "PCX: Invalid PCX file"}},
-                    BadPicture{kPcx, {"HugeDimensions", Both(Put16(8, 65533), Both(Put16(10, 65535), Put16(66, 65534))),
-                                      "PCX: Unknown format"}},
-                    BadPicture{kPcx, {"FourBitsInOnePlane", Put8(3, 4), "PCX: Unknown format"}},
-                    BadPicture{kPcx, {"TwoPlanes", Put8(65, 2), "PCX: Unknown format"}}),
+    testing::Values(
+        BadPicture{kBmp, {"CutInTheFileHeader", CutTo(10), "Stream read error"}},
+        BadPicture{kBmp, {"CutInTheInfoHeader", CutTo(30), "Bitmap image is not valid"}},
+        BadPicture{kBmp, {"CutInTheColourTable", CutTo(54 + 100), "Stream read error"}},
+        // Cut short, a bottom-up file loads with its missing rows zero; a top-down one fails.
+        BadPicture{kBmp, {"TopDownCutInThePixels", Both(Put32(22, 0xFFFFFFFD), CutBy(5)), "Stream read error"}},
+        BadPicture{kBmp, {"NotStartingWithBM", Put8(0, 'X'), "Bitmap image is not valid"}},
+        BadPicture{kBmp, {"PixelsPastTheEnd", Put32(10, 100000), "Stream read error"}},
+        BadPicture{kBmp, {"InfoHeaderLongerThanTheFile", Put32(14, 5000), "Bitmap image is not valid"}},
+        BadPicture{kBmp, {"WidthZero", Put32(18, 0), "Bitmap image is not valid"}},
+        BadPicture{kBmp, {"WidthNegative", Put32(18, 0xFFFFFFFB), "Bitmap image is not valid"}},
+        BadPicture{kBmp, {"HeightZero", Put32(22, 0), "Bitmap image is not valid"}},
+        BadPicture{kBmp, {"HugeDimensions", Both(Put32(18, 100000), Put32(22, 100000)), "Bitmap image is not valid"}},
+        BadPicture{kBmp, {"SevenBitsPerPixel", Put16(28, 7), "Bitmap image is not valid"}},
+        BadPicture{kBmp, {"MoreColoursThan256", Put32(46, 1000), "Bitmap image is not valid"}},
+        BadPicture{kPcx, {"Empty", CutTo(0), "PCX: Invalid PCX file"}},
+        BadPicture{kPcx, {"CutInTheHeader", CutTo(50), "PCX: Invalid PCX file"}},
+        BadPicture{kPcx,
+                   {"CutInThePixels",
+                    Both(CutBy(769), Both(CutBy(3),
+                                          [](Bytes& f) {
+                                            f.push_back(12);
+                                            f.resize(f.size() + 768);
+                                          })),
+                    "PCX: Unknown format"}},
+        BadPicture{kPcx, {"CutInThePaletteBlock", CutTo(128 + 10), "Stream read error"}},
+        BadPicture{kPcx, {"NotAPcxFile", Put8(0, 11), "PCX: Invalid PCX file"}},
+        BadPicture{kPcx, {"PaletteMarkerMissing", Put8(128 + 8, 13), "PCX: Unable to retrieve palette"}},
+        BadPicture{kPcx, {"OddBytesPerLine", Put16(66, 5), "PCX: Invalid PCX file"}},
+        BadPicture{kPcx, {"BytesPerLineTooSmall", Put16(66, 2), "PCX: Invalid PCX file"}},
+        BadPicture{kPcx, {"BytesPerLineZero", Put16(66, 0), "PCX: Invalid PCX file"}},
+        BadPicture{kPcx, {"NegativeWidth", Put16(4, 10), "PCX: Invalid PCX file"}},
+        BadPicture{
+            kPcx,
+            {"HugeDimensions", Both(Put16(8, 65533), Both(Put16(10, 65535), Put16(66, 65534))), "PCX: Unknown format"}},
+        BadPicture{kPcx, {"FourBitsInOnePlane", Put8(3, 4), "PCX: Unknown format"}},
+        BadPicture{kPcx, {"TwoPlanes", Put8(65, 2), "PCX: Unknown format"}}),
     [](const testing::TestParamInfo<BadPicture>& info) {
       return std::string(info.param.format.name) + info.param.file.name;
     });
@@ -190,20 +194,21 @@ TEST_P(BadArchiveTest, IsNotStoredIntoAndStaysAsItWas) {
   EXPECT_EQ(ReadAll(Archive()), broken) << "the archive changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Archives, BadArchiveTest,
-    testing::Values(BadFile{"Empty", CutTo(0), "Stream read error"},
-                    BadFile{"CutInTheHeader", CutTo(50), "Stream read error"},
-                    BadFile{"CutInTheTable", CutTo(92 + 16), "Stream read error"},
-                    BadFile{"NotALodArchive", Put8(2, 'X'), "The file \""},
-                    BadFile{"CountNegative", Put32(8, 0xFFFFFFFF), "Stream read error"},
-                    BadFile{"CountLargerThanTheFile", Put32(8, 100000), "Stream read error"},
-                    BadFile{"ANameTwice", Both(Put32(8, 2), [](Bytes& f) {
-                              const std::string name = "KEEP.TXT";
-                              std::copy(name.begin(), name.end(), f.begin() + 92 + 32);
-                            }),
-                            "The archive \""}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Archives, BadArchiveTest,
+                         testing::Values(BadFile{"Empty", CutTo(0), "Stream read error"},
+                                         BadFile{"CutInTheHeader", CutTo(50), "Stream read error"},
+                                         BadFile{"CutInTheTable", CutTo(92 + 16), "Stream read error"},
+                                         BadFile{"NotALodArchive", Put8(2, 'X'), "The file \""},
+                                         BadFile{"CountNegative", Put32(8, 0xFFFFFFFF), "Stream read error"},
+                                         BadFile{"CountLargerThanTheFile", Put32(8, 100000), "Stream read error"},
+                                         BadFile{"ANameTwice",
+                                                 Both(Put32(8, 2),
+                                                      [](Bytes& f) {
+                                                        const std::string name = "KEEP.TXT";
+                                                        std::copy(name.begin(), name.end(), f.begin() + 92 + 32);
+                                                      }),
+                                                 "The archive \""}),
+                         CaseName);
 
 // A package of the object "Rock": a sprite definition of 100 bytes, a mask of 10, one line.
 Bytes SoundPackage() {
@@ -241,9 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"CutInTheFirstMember", CutTo(20), "The object package of 20 bytes is too short"},
                     BadFile{"CutInTheTrailer", CutBy(2), "The object package"},
                     BadFile{"DamagedData", Put8(9, 0xFF), "Error"},
-                    BadFile{"NoMaskHeader", [](Bytes& f) {
-                              const auto at = std::search(f.begin() + 1, f.end(), std::begin("Rock.msk"),
-                                                          std::end("Rock.msk") - 1);
+                    BadFile{"NoMaskHeader",
+                            [](Bytes& f) {
+                              const auto at =
+                                  std::search(f.begin() + 1, f.end(), std::begin("Rock.msk"), std::end("Rock.msk") - 1);
                               (*at) = 'S';
                             },
                             "The object package has no mask member"},

@@ -104,8 +104,8 @@ TEST_P(BmpFixtureRouteTest, StoresWhatAnIndependentDecoderReadsAndComesBackTheSa
     }
   }
 
-  const ProcessResult extracted =
-      RunProcess(BuiltExecutable("baleworth-lod"), {"extract", Archive(), "--into", "out", "picture.pcx"}, WorkFolder());
+  const ProcessResult extracted = RunProcess(BuiltExecutable("baleworth-lod"),
+                                             {"extract", Archive(), "--into", "out", "picture.pcx"}, WorkFolder());
   ASSERT_EQ(extracted.exitCode, 0) << extracted.standardError;
   fs::rename(WorkFile("out/picture.bmp"), WorkFile("again.bmp"));
   Store("again.bmp");

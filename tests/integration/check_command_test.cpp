@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 class CheckCommandTest : public ToolFixture {
  protected:
-  ProcessResult Check() const { return RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder()); }
+  ProcessResult Check() const {
+    return RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder());
+  }
   void PutFixture(const std::string& fixture, const std::string& name) const {
     fs::copy_file(std::string(BALEWORTH_BMP_FIXTURES) + "/" + fixture, WorkFile(name));
   }
@@ -34,8 +36,7 @@ TEST_F(CheckCommandTest, AnArchiveTheToolWroteIsSound) {
   const ProcessResult result = Check();
   EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
   // What the first notes left is what compact would take back.
-  EXPECT_EQ(result.standardOutput,
-            "no problems found\ncompact would save " + std::to_string(firstNotes) + " bytes\n");
+  EXPECT_EQ(result.standardOutput, "no problems found\ncompact would save " + std::to_string(firstNotes) + " bytes\n");
   EXPECT_EQ(result.standardError, "");
 }
 

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 Bytes OddWidthPcx() {
   Bytes file(128);
   file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 8;
-  file[8] = 2;                   // x from 0 to 2
-  file[65] = 1, file[66] = 3;    // one plane of 3 bytes
+  file[8] = 2;                 // x from 0 to 2
+  file[65] = 1, file[66] = 3;  // one plane of 3 bytes
   file.insert(file.end(), {1, 2, 3});
   return file;
 }
@@ -58,7 +58,8 @@ TEST_P(CompanionMessagesTest, SaysWhatWentWrongInOneLine) {
   const MessageCase& c = GetParam();
   std::unique_ptr<rtl::TFileStream> otherProgram;
   if (c.holdArchive) {
-    otherProgram = std::make_unique<rtl::TFileStream>(folder_.File("h3.lod"), rtl::fmOpenReadWrite | rtl::fmShareExclusive);
+    otherProgram =
+        std::make_unique<rtl::TFileStream>(folder_.File("h3.lod"), rtl::fmOpenReadWrite | rtl::fmShareExclusive);
   }
   const ProcessResult result = Lod(c.arguments);
   EXPECT_EQ(result.exitCode, 1);
@@ -71,24 +72,34 @@ TEST_P(CompanionMessagesTest, SaysWhatWentWrongInOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, CompanionMessagesTest,
     ::testing::Values(
-        MessageCase{"MissingFile", {"add", "h3.lod", "nothere.txt"},
+        MessageCase{"MissingFile",
+                    {"add", "h3.lod", "nothere.txt"},
                     "baleworth-lod add: nothere.txt: there is no such file or folder\n"},
-        MessageCase{"LongName", {"add", "h3.lod", "averylongpicture.bmp"},
+        MessageCase{"LongName",
+                    {"add", "h3.lod", "averylongpicture.bmp"},
                     "baleworth-lod add: averylongpicture.bmp: the entry's name \"averylongpicture.pcx\" has 20 "
                     "characters, and at most 15 fit; rename the file\n"},
-        MessageCase{"OddWidthPcx", {"add", "h3.lod", "odd.pcx"},
+        MessageCase{"OddWidthPcx",
+                    {"add", "h3.lod", "odd.pcx"},
                     "baleworth-lod add: odd.pcx: the PCX picture's rows are an odd number of bytes long (it is 3 "
                     "pixels wide), which PCX does not allow; save it with an even width, or as BMP\n"},
-        MessageCase{"CutShortPicture", {"add", "h3.lod", "short.bmp"},
-                    "baleworth-lod add: short.bmp: the picture cannot be read: Bitmap image is not valid; save it again as BMP\n"},
-        MessageCase{"HeldArchive", {"add", "--wait", "0", "h3.lod", "a.txt"},
-                    "baleworth-lod add: a.txt: The archive \"h3.lod\" is in use by another program\n", true},
-        MessageCase{"ExistingFile", {"extract", "--into", "out", "h3.lod", "a.txt"},
+        MessageCase{"CutShortPicture",
+                    {"add", "h3.lod", "short.bmp"},
+                    "baleworth-lod add: short.bmp: the picture cannot be read: Bitmap image is not valid; save it "
+                    "again as BMP\n"},
+        MessageCase{"HeldArchive",
+                    {"add", "--wait", "0", "h3.lod", "a.txt"},
+                    "baleworth-lod add: a.txt: The archive \"h3.lod\" is in use by another program\n",
+                    true},
+        MessageCase{"ExistingFile",
+                    {"extract", "--into", "out", "h3.lod", "a.txt"},
                     "baleworth-lod extract: a.txt: \"out/a.txt\" exists already; it was kept (--overwrite replaces "
                     "it)\n"},
-        MessageCase{"NoSuchEntry", {"extract", "h3.lod", "b.txt"},
+        MessageCase{"NoSuchEntry",
+                    {"extract", "h3.lod", "b.txt"},
                     "baleworth-lod extract: b.txt: the archive holds no entry of this name\n"},
-        MessageCase{"PatternFindsNothing", {"remove", "h3.lod", "b*"},
+        MessageCase{"PatternFindsNothing",
+                    {"remove", "h3.lod", "b*"},
                     "baleworth-lod remove: b*: no entry of the archive matches this pattern\n"}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 

@@ -84,7 +84,8 @@ TEST_F(CompanionSelectionTest, TheArchiveIsNeverStoredIntoItself) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardError,
             "baleworth-lod add: h3.lod: this is the archive itself, which is not stored into itself\n"
-            "baleworth-lod add: " + Shown("./H3.LOD") + ": this is the archive itself, which is not stored into itself\n");
+            "baleworth-lod add: " +
+                Shown("./H3.LOD") + ": this is the archive itself, which is not stored into itself\n");
   EXPECT_EQ(result.standardOutput, "0 files stored: 0 new, 0 replaced (0 backed up), 2 failed\n");
   EXPECT_EQ(ReadAll(folder_.File("h3.lod")), before);
 
@@ -113,9 +114,10 @@ TEST_F(CompanionSelectionTest, WildcardsInFileNamesAreExpandedWhereTheShellLeave
     EXPECT_EQ(result.standardError, "baleworth-lod add: " + Shown("mod/*.none") + ": no file matches this pattern\n");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"A.txt", "b.txt"}));
   } else {
-    EXPECT_EQ(result.standardError,
-              "baleworth-lod add: " + pattern + ": there is no such file or folder\n"
-              "baleworth-lod add: " + Shown("mod/*.none") + ": there is no such file or folder\n");
+    EXPECT_EQ(result.standardError, "baleworth-lod add: " + pattern +
+                                        ": there is no such file or folder\n"
+                                        "baleworth-lod add: " +
+                                        Shown("mod/*.none") + ": there is no such file or folder\n");
   }
 }
 
@@ -158,15 +160,16 @@ TEST_F(CompanionSelectionTest, OverwriteReplacesExistingFilesWhole) {
   EXPECT_EQ(ReadAll(folder_.File("out/one.txt")), ToBytes("content of one.txt"));
   EXPECT_EQ(ReadAll(folder_.File("out/two.txt")), ToBytes("content of two.txt"));
   std::vector<std::string> left;
-  for (const auto& item : fs::directory_iterator(folder_.Path() / "out")) left.push_back(item.path().filename().string());
+  for (const auto& item : fs::directory_iterator(folder_.Path() / "out"))
+    left.push_back(item.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"one.txt", "two.txt"})) << "no private file is left behind";
 }
 
 // A picture comes out as Tree.bmp, so a modder asks for it by that name.
 TEST_F(CompanionSelectionTest, APictureEntryIsFoundByItsBmpNameAndSaysSo) {
-  WriteAll(folder_.File("Tree.bmp"), BmpFile({.width = 4, .height = 3, .bitCount = 8, .sizeImage = 12}, ColourTable(256),
-                                             RandomBytes(12, 2)));
+  WriteAll(folder_.File("Tree.bmp"),
+           BmpFile({.width = 4, .height = 3, .bitCount = 8, .sizeImage = 12}, ColourTable(256), RandomBytes(12, 2)));
   ASSERT_EQ(Lod({"add", "h3.lod", "Tree.bmp"}).exitCode, 0);
   fs::remove(folder_.File("Tree.bmp"));
   ASSERT_EQ(Lod({"extract", "--into", "stored", "h3.lod", "Tree.pcx"}).exitCode, 0);
@@ -176,7 +179,8 @@ TEST_F(CompanionSelectionTest, APictureEntryIsFoundByItsBmpNameAndSaysSo) {
   const ProcessResult listed = Lod({"list", "h3.lod", "tree.BMP"});
   EXPECT_EQ(listed.exitCode, 0);
   EXPECT_EQ(listed.standardError, "baleworth-lod list" + note);
-  EXPECT_NE(listed.standardOutput.find("Tree.pcx            16 picture 8-bit"), std::string::npos) << listed.standardOutput;
+  EXPECT_NE(listed.standardOutput.find("Tree.pcx            16 picture 8-bit"), std::string::npos)
+      << listed.standardOutput;
   EXPECT_NE(listed.standardOutput.find(" 4x3\n"), std::string::npos) << listed.standardOutput;
 
   const ProcessResult extracted = Lod({"extract", "h3.lod", "tree.BMP"});

@@ -36,7 +36,8 @@ class ConcurrencyTest : public ToolFixture {
     }
     std::vector<std::unique_ptr<ChildProcess>> children;
     for (const Outcome& o : outcomes) {
-      children.push_back(std::make_unique<ChildProcess>(Tool(), std::vector<std::string>{"/Silent", o.name}, WorkFolder()));
+      children.push_back(
+          std::make_unique<ChildProcess>(Tool(), std::vector<std::string>{"/Silent", o.name}, WorkFolder()));
     }
     for (int i = 0; i < kRuns; ++i) outcomes[i].result = children[i]->Wait();
     return outcomes;

@@ -67,8 +67,7 @@ const std::vector<DamagedEntry> kDamaged{
      kText},
     {"SizeSmallerThanStream", "mill.txt",
      [] {
-       return OneRecord({"mill.txt", kDataStart, kTextSize - 10, 2, kPackedSize}, kPacked,
-                        kDataStart + kPacked.size());
+       return OneRecord({"mill.txt", kDataStart, kTextSize - 10, 2, kPackedSize}, kPacked, kDataStart + kPacked.size());
      },
      Prefix(kText, kText.size() - 10)},
     {"BytesAfterStream", "mill.txt",
@@ -78,17 +77,26 @@ const std::vector<DamagedEntry> kDamaged{
      },
      kText},
     {"RawPastEnd", "mill.txt",
-     [] { return OneRecord({"mill.txt", kDataStart, kTextSize, 2, 0}, kText, kDataStart + 40); },
+     [] {
+       return OneRecord({"mill.txt", kDataStart, kTextSize, 2, 0}, kText, kDataStart + 40);
+     },
      Prefix(kText, 40)},
     {"RawPicturePastEnd", "View.pcx",
-     [] { return OneRecord({"View.pcx", kDataStart, kTextSize, 16, 0}, kText, kDataStart + 20); },
+     [] {
+       return OneRecord({"View.pcx", kDataStart, kTextSize, 16, 0}, kText, kDataStart + 20);
+     },
      Prefix(kText, 20)},
     // 189 bytes whose one record claims 2 GiB: once 2 GiB of zeros, 21 s and 2.1 GB of memory.
     {"HugeRawSize", "big.bin",
-     [] { return OneRecord({"big.bin", 124, 0x7FFFFFFF, 1, 0}, Prefix(kText, 65), 189); },
+     [] {
+       return OneRecord({"big.bin", 124, 0x7FFFFFFF, 1, 0}, Prefix(kText, 65), 189);
+     },
      Prefix(kText, 65)},
-    {"EmptyPastEnd", "empty.txt",
-     [] { return OneRecord({"empty.txt", 5000, 0, 2, 0}, {}, kDataStart + 10); },
+    {"EmptyPastEnd",
+     "empty.txt",
+     [] {
+       return OneRecord({"empty.txt", 5000, 0, 2, 0}, {}, kDataStart + 10);
+     },
      {}},
 };
 

@@ -65,7 +65,8 @@ TEST_F(ExtractCommandTest, ExistingFilesAndUnknownNamesAreReportedAndTheRestGoes
   const ProcessResult result = Extract({"--into", "out", "noise.bin", "nothing.txt", "tiny.def"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.standardError.find("baleworth-lod extract: noise.bin: "), std::string::npos) << result.standardError;
-  EXPECT_NE(result.standardError.find("baleworth-lod extract: nothing.txt: "), std::string::npos) << result.standardError;
+  EXPECT_NE(result.standardError.find("baleworth-lod extract: nothing.txt: "), std::string::npos)
+      << result.standardError;
   EXPECT_EQ(ReadAll(WorkFile("out/noise.bin")), ToBytes("mine"));
   EXPECT_EQ(ReadAll(WorkFile("out/tiny.def")), ToBytes("abc"));
   EXPECT_EQ(result.standardOutput, "1 entry extracted, 2 failed\n");
@@ -77,7 +78,10 @@ TEST_F(ExtractCommandTest, AFolderThatCannotBeMadeIsNamed) {
   WriteAll(WorkFile("out"), ToBytes("a file in the folder's place"));
   const ProcessResult result = Extract({"--into", "out", "tiny.def"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("baleworth-lod extract: tiny.def: \"out" + std::string(1, std::filesystem::path::preferred_separator) + "\": a file of that name is in the way"), std::string::npos)
+  EXPECT_NE(result.standardError.find("baleworth-lod extract: tiny.def: \"out" +
+                                      std::string(1, std::filesystem::path::preferred_separator) +
+                                      "\": a file of that name is in the way"),
+            std::string::npos)
       << result.standardError;
   EXPECT_EQ(ReadAll(WorkFile("out")), ToBytes("a file in the folder's place"));
   EXPECT_EQ(result.standardOutput, "0 entries extracted, 1 failed\n");
@@ -122,7 +126,8 @@ TEST_F(ExtractCommandTest, NamesThatAreNoPlainFileNamesAreRefused) {
   const ProcessResult check = RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder());
   EXPECT_EQ(check.exitCode, 1);
   std::size_t reported = 0;
-  for (std::size_t at = 0; (at = check.standardOutput.find("is not a plain file name", at)) != std::string::npos; ++at) {
+  for (std::size_t at = 0; (at = check.standardOutput.find("is not a plain file name", at)) != std::string::npos;
+       ++at) {
     ++reported;
   }
   EXPECT_EQ(reported, unsafe.size()) << check.standardOutput;
@@ -136,7 +141,6 @@ TEST_F(ExtractCommandTest, WrongArgumentsAreRefused) {
     EXPECT_NE(result.standardError.find("; see \"baleworth-lod extract --help\"\n"), std::string::npos);
   }
 }
-
 
 // Picture records that another program wrote badly cannot become BMP files: each is reported
 // as check reports it and leaves no file, unless asked for as it is, under its own name. The
@@ -173,9 +177,11 @@ TEST_P(BrokenRecordTest, IsRefusedOrWithDamagedComesOutAsItIs) {
   fs::create_directory(WorkFile("out"));
   const ProcessResult refused = Extract({"--into", "out", "Broken.pcx"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.standardError.rfind("baleworth-lod extract: Broken.pcx: The entry is damaged: its data is not a valid "
-                                        "picture record: ", 0),
-            0u)
+  EXPECT_EQ(
+      refused.standardError.rfind("baleworth-lod extract: Broken.pcx: The entry is damaged: its data is not a valid "
+                                  "picture record: ",
+                                  0),
+      0u)
       << refused.standardError;
   EXPECT_EQ(FilesIn(WorkFile("out")), std::vector<std::string>{});
   const ProcessResult check = RunProcess(BuiltExecutable("baleworth-lod"), {"check", Archive()}, WorkFolder());
@@ -192,8 +198,7 @@ TEST_P(BrokenRecordTest, IsRefusedOrWithDamagedComesOutAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, BrokenRecordTest,
-    testing::Values(BrokenRecord{"Empty", {}, 16},
-                    BrokenRecord{"CutInTheHeader", Cut(EightBitRecord(5, 3), 8), 16},
+    testing::Values(BrokenRecord{"Empty", {}, 16}, BrokenRecord{"CutInTheHeader", Cut(EightBitRecord(5, 3), 8), 16},
                     BrokenRecord{"CutInThePixels", Cut(EightBitRecord(5, 3), 20), 16},
                     BrokenRecord{"CutInThePalette", Cut(EightBitRecord(5, 3), 12 + 15 + 100), 16},
                     BrokenRecord{"WidthNegative", WithField(EightBitRecord(5, 3), 4, -5), 16},

@@ -64,8 +64,9 @@ TEST_P(ListingEntriesTest, ShowsEveryEntryAndTheFileSize) {
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
     const ParsedEntry& e = archive.entries[i];
     const std::string kind = e.name.ends_with(".txt") ? "text" : e.name.ends_with(".def") ? "sprite" : "palette";
-    EXPECT_EQ(Words(lines[i + 1]), (std::vector<std::string>{e.name, std::to_string(e.type), kind, std::to_string(e.size),
-                                                             std::to_string(e.packedSize), std::to_string(e.offset)}));
+    EXPECT_EQ(Words(lines[i + 1]),
+              (std::vector<std::string>{e.name, std::to_string(e.type), kind, std::to_string(e.size),
+                                        std::to_string(e.packedSize), std::to_string(e.offset)}));
   }
   const std::size_t n = archive.entries.size();
   EXPECT_EQ(lines.back(),
@@ -74,7 +75,8 @@ TEST_P(ListingEntriesTest, ShowsEveryEntryAndTheFileSize) {
 
 INSTANTIATE_TEST_SUITE_P(Archives, ListingEntriesTest,
                          ::testing::Values(ListingCase{"Empty", {}}, ListingCase{"OneEntry", {"Only.txt"}},
-                                           ListingCase{"ThreeEntriesStoredUnsorted", {"zebra.def", "Alpha.txt", "middle.pal"}}),
+                                           ListingCase{"ThreeEntriesStoredUnsorted",
+                                                       {"zebra.def", "Alpha.txt", "middle.pal"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 void PutInt32(Bytes& bytes, std::size_t at, std::int32_t value) {
@@ -131,16 +133,27 @@ TEST_F(ListingTest, ANonArchiveIsAFailureOnStandardError) {
 // One line that names what is wrong and points at the help, on standard error, exit code 2.
 TEST_F(ListingTest, WrongArgumentsAreRefusedInOneLine) {
   Run({"/Silent", "missing.bin"});
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"list"}, {"show", Archive()}, {"LIST", Archive()}, {"check", Archive(), "extra"}, {"compact"},
-           {"add", Archive()}, {"remove", Archive()}, {"--help", "lst"},
-           // A wait without its seconds, not a whole number of them, or given twice.
-           {"list", Archive(), "--wait"}, {"list", Archive(), "--wait", "1.5"}, {"list", "--wait", "-1", Archive()},
-           {"list", "--wait", "1", Archive(), "--wait", "2"}, {"--wait", "1", "list", Archive()}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{},
+                                             {"list"},
+                                             {"show", Archive()},
+                                             {"LIST", Archive()},
+                                             {"check", Archive(), "extra"},
+                                             {"compact"},
+                                             {"add", Archive()},
+                                             {"remove", Archive()},
+                                             {"--help", "lst"},
+                                             // A wait without its seconds, not a whole number of them, or given twice.
+                                             {"list", Archive(), "--wait"},
+                                             {"list", Archive(), "--wait", "1.5"},
+                                             {"list", "--wait", "-1", Archive()},
+                                             {"list", "--wait", "1", Archive(), "--wait", "2"},
+                                             {"--wait", "1", "list", Archive()}}) {
     const ProcessResult result = List(arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_TRUE(std::regex_match(result.standardError, std::regex("baleworth-lod[ :][^\n]*; see \"baleworth-lod [a-z ]*--help\"\n")))
+    EXPECT_TRUE(std::regex_match(result.standardError,
+                                 std::regex("baleworth-lod[ :][^\n]*; see \"baleworth-lod [a-z ]*--help\"\n")))
         << result.standardError;
   }
 }
@@ -151,7 +164,8 @@ TEST_F(ListingTest, HelpShowsEveryCommandWithAnExample) {
   EXPECT_EQ(result.standardError, "");
   for (const std::string command : {"list", "extract", "add", "remove", "check", "compact"}) {
     EXPECT_NE(result.standardOutput.find("       baleworth-lod " + command + " "), std::string::npos) << command;
-    EXPECT_TRUE(std::regex_search(result.standardOutput, std::regex(" baleworth-lod " + command + " [^\n]*h3bitmap\\.lod")))
+    EXPECT_TRUE(
+        std::regex_search(result.standardOutput, std::regex(" baleworth-lod " + command + " [^\n]*h3bitmap\\.lod")))
         << command;
   }
   EXPECT_NE(result.standardOutput.find("--wait SECONDS"), std::string::npos);

@@ -203,9 +203,16 @@ TEST_F(ObjectRouteTest, SpriteArchiveAndListFoldersAreFoundInAnyLetterCase) {
     names.push_back(fs::relative(item.path(), folder_.Path()).generic_string());
   }
   std::sort(names.begin(), names.end());
-  const std::vector<std::string> expected = {"H3sprite.lod", "ReadMe.txt", "TARNVALE", "TARNVALE/objects",
-                                             "TARNVALE/objects/Baleworth.txt", "h3bitmap" + ExecutableSuffix(),
-                                             "h3bitmap.lod", "work", "work/Bush.obj", "work/Tree.obj"};
+  const std::vector<std::string> expected = {"H3sprite.lod",
+                                             "ReadMe.txt",
+                                             "TARNVALE",
+                                             "TARNVALE/objects",
+                                             "TARNVALE/objects/Baleworth.txt",
+                                             "h3bitmap" + ExecutableSuffix(),
+                                             "h3bitmap.lod",
+                                             "work",
+                                             "work/Bush.obj",
+                                             "work/Tree.obj"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(Text(ReadAll((folder_.Path() / "TARNVALE" / "objects" / "Baleworth.txt").string())),
             kHeader + "Tree line\r\nBush line");

@@ -43,14 +43,13 @@ Bytes SixteenColourFile() {
 }
 
 // The picture record keeps blue, green, red per pixel, top row first.
-Bytes SixteenColourRecord() {
-  return Concat({RecordHeader(12, 2, 2), {3, 2, 1, 6, 4, 2, 12, 8, 4, 45, 30, 15}});
-}
+Bytes SixteenColourRecord() { return Concat({RecordHeader(12, 2, 2), {3, 2, 1, 6, 4, 2, 12, 8, 4, 45, 30, 15}}); }
 
 // 3 x 1, 256 colours: palette entry i is (i, 255 - i, 7).
 Bytes Palette() {
   Bytes palette;
-  for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
+  for (int i = 0; i < 256; ++i)
+    palette.insert(palette.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
   return palette;
 }
 

@@ -107,8 +107,9 @@ TEST_F(RemoveCommandTest, APictureIsBackedUpAsABmpFile) {
 TEST_F(RemoveCommandTest, NoNameIsAUsageError) {
   const ProcessResult result = Remove({});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.standardError, "baleworth-lod remove: takes an archive and at least one entry name, not 1 operand; "
-                                  "see \"baleworth-lod remove --help\"\n");
+  EXPECT_EQ(result.standardError,
+            "baleworth-lod remove: takes an archive and at least one entry name, not 1 operand; "
+            "see \"baleworth-lod remove --help\"\n");
 }
 
 }  // namespace remove_command_test

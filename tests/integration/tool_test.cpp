@@ -162,7 +162,8 @@ TEST_P(ToolArgumentsTest, StoresOnlyTheFirstInput) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ToolArgumentsTest,
     ::testing::Values(ArgumentsCase{"MixedCaseSwitch", {"/sIlEnT", "a.txt"}, {"a.txt"}},
-                      ArgumentsCase{"EverySwitchUpperCase", {"/SILENT", "/nobackup", "/OVERWRITEBACKUP", "a.txt"}, {"a.txt"}},
+                      ArgumentsCase{
+                          "EverySwitchUpperCase", {"/SILENT", "/nobackup", "/OVERWRITEBACKUP", "a.txt"}, {"a.txt"}},
                       ArgumentsCase{"SecondInputIgnored", {"/Silent", "a.txt", "b.txt"}, {"a.txt"}},
                       ArgumentsCase{"SwitchAfterTheInput", {"a.txt", "b.txt", "/Silent"}, {"a.txt"}},
                       ArgumentsCase{"DashIsNoSwitch", {"/Silent", "-Silent", "a.txt"}, {"-Silent"}},
@@ -217,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Prefixes, ToolAtPrefixTest,
 TEST_F(ToolTest, MissingInputReportsTheOsErrorAfterCreatingTheArchive) {
   const ProcessResult result = Run({"/Silent", "missing.txt"});
   EXPECT_EQ(result.standardOutput, "");
-  EXPECT_TRUE(std::regex_match(result.standardError, std::regex("System Error\\.  Code: 2\\.\r\n[^\r\n]+ at [0-9A-F]+\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(result.standardError, std::regex("System Error\\.  Code: 2\\.\r\n[^\r\n]+ at [0-9A-F]+\r\n")))
       << result.standardError;
   EXPECT_TRUE(EndsWithAddress(result.standardError)) << result.standardError;
   ExpectEmptyArchive(Archive());
@@ -261,20 +263,21 @@ TEST_P(ToolForeignFileTest, IsRefusedAndLeftUnchanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, ToolForeignFileTest,
-                         ::testing::Values(ForeignCase{"PlainText", "plain text, long enough for a header\n"},
-                                           ForeignCase{"WrongSignature", std::string("LOX\0\xC8\0\0\0\0\0\0\0padding", 19)},
-                                           ForeignCase{"LowerCaseSignature", std::string("lod\0\xC8\0\0\0\0\0\0\0", 12)},
-                                           ForeignCase{"SignatureAlone", "LOD"}, ForeignCase{"Empty", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ToolForeignFileTest,
+    ::testing::Values(ForeignCase{"PlainText", "plain text, long enough for a header\n"},
+                      ForeignCase{"WrongSignature", std::string("LOX\0\xC8\0\0\0\0\0\0\0padding", 19)},
+                      ForeignCase{"LowerCaseSignature", std::string("lod\0\xC8\0\0\0\0\0\0\0", 12)},
+                      ForeignCase{"SignatureAlone", "LOD"}, ForeignCase{"Empty", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Storing a name that is there already, in any letter case, replaces that entry; the name
 // takes the new case and the other entries keep their data wherever they are moved.
 class ToolReplaceTest : public ToolFixture, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(ToolReplaceTest, ReplacesTheEntryOfTheSameNameInAnyCase) {
-  const std::vector<std::pair<std::string, Bytes>> others = {
-      {"a.txt", RandomBytes(50, 1)}, {"z.txt", Repeated(500, 'z')}};
+  const std::vector<std::pair<std::string, Bytes>> others = {{"a.txt", RandomBytes(50, 1)},
+                                                             {"z.txt", Repeated(500, 'z')}};
   for (const auto& [name, data] : others) Store(PutInput(name, data));
   fs::create_directory(folder_.File("first"));
   fs::create_directory(folder_.File("second"));

@@ -38,7 +38,8 @@ ParsedArchive ParseArchive(const Bytes& file) {
     const std::size_t at = 92 + std::size_t(i) * 32;
     ParsedEntry entry;
     std::memcpy(entry.nameBytes, &file[at], 16);
-    entry.name = std::string(reinterpret_cast<const char*>(&file[at]), strnlen(reinterpret_cast<const char*>(&file[at]), 16));
+    entry.name =
+        std::string(reinterpret_cast<const char*>(&file[at]), strnlen(reinterpret_cast<const char*>(&file[at]), 16));
     entry.offset = ReadInt32(file, at + 16);
     entry.size = ReadInt32(file, at + 20);
     entry.type = ReadInt32(file, at + 24);

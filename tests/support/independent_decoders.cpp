@@ -25,13 +25,12 @@ const Decoder kPillow{"Pillow",
                       [](const std::string& path) {
                         return std::string(kPillowPython) +
                                " -c \"import sys; from PIL import Image; i = Image.open(sys.argv[1]).convert('RGB'); "
-                               "print(i.width, i.height, *[c for p in i.getdata() for c in p])\" '" + path + "'";
+                               "print(i.width, i.height, *[c for p in i.getdata() for c in p])\" '" +
+                               path + "'";
                       },
                       std::string(kPillowPython) + " -c 'import PIL'"};
 
-bool Available(const Decoder& decoder) {
-  return std::system((decoder.probe + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool Available(const Decoder& decoder) { return std::system((decoder.probe + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The decoder prints "width height" and then the pixels' channel values as numbers.
 Decoded Decode(const Decoder& decoder, const std::string& path) {

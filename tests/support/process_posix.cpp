@@ -7,9 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "file_bytes.h"
 

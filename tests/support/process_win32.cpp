@@ -82,9 +82,8 @@ OwnedHandle TemporaryOutputFile() {
   if (GetTempFileNameA(folder, "bwo", 0, name) == 0) Fail("GetTempFileNameA");
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   OwnedHandle file(CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                               nullptr));
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   if (!file.valid()) Fail("CreateFileA(" + std::string(name) + ")");
   return file;
 }
@@ -118,8 +117,8 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
     state_->error = TemporaryOutputFile();
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     // The tests never type anything: the child reads an empty input, not the test's console.
-    const OwnedHandle input(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        &inheritable, OPEN_EXISTING, 0, nullptr));
+    const OwnedHandle input(
+        CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
     if (!input.valid()) Fail("CreateFileA(NUL)");
 
     STARTUPINFOA startup{};

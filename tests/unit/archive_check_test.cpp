@@ -9,9 +9,9 @@
 #include "archive_builder.h"
 #include "bmp_file_builder.h"
 #include "file_bytes.h"
-#include "lod/diagnosis/archive_check.h"
 #include "lod/archive/journal.h"
 #include "lod/archive/lod.h"
+#include "lod/diagnosis/archive_check.h"
 #include "object_package_builder.h"
 #include "picture_bytes.h"
 #include "temp_folder.h"
@@ -30,7 +30,8 @@ void PutInt(Bytes& file, std::size_t at, std::int32_t value) {
 // The records, with each given content placed at its record's offset.
 Bytes ArchiveWith(const std::vector<RawRecord>& records, const std::vector<Bytes>& contents, std::size_t fileSize) {
   Bytes file = BuildArchive(records, fileSize);
-  for (std::size_t i = 0; i < contents.size(); ++i) PutBytes(file, static_cast<std::size_t>(records[i].offset), contents[i]);
+  for (std::size_t i = 0; i < contents.size(); ++i)
+    PutBytes(file, static_cast<std::size_t>(records[i].offset), contents[i]);
   return file;
 }
 
@@ -89,32 +90,36 @@ const std::vector<DamageCase> kDamage{
     {"ShorterThanHeader", [] { return Bytes(50, 0); }, ArchiveProblem::HeaderDoesNotFit},
     {"NegativeCount", [] { return WithHeaderField(OneRawEntry(), 8, -1); }, ArchiveProblem::HeaderDoesNotFit},
     {"TablePastEnd", [] { return WithHeaderField(BuildArchive({}, 400), 8, 10); }, ArchiveProblem::HeaderDoesNotFit},
-    {"HugeCount",
-     [] { return WithHeaderField(BuildArchive({}, 400), 8, 0x7FFFFFFF); },
+    {"HugeCount", [] { return WithHeaderField(BuildArchive({}, 400), 8, 0x7FFFFFFF); },
      ArchiveProblem::HeaderDoesNotFit},
     {"Unsorted",
      [] {
-       return ArchiveWith({{"b.txt", kData, 1, 2, 0}, {"a.txt", kData + 1, 1, 2, 0}},
-                               {ToBytes("b"), ToBytes("a")}, kData + 2);
+       return ArchiveWith({{"b.txt", kData, 1, 2, 0}, {"a.txt", kData + 1, 1, 2, 0}}, {ToBytes("b"), ToBytes("a")},
+                          kData + 2);
      },
      ArchiveProblem::TableOutOfOrder},
     {"NameTwiceInOtherCase",
      [] {
-       return ArchiveWith({{"a.txt", kData, 1, 2, 0}, {"A.TXT", kData + 1, 1, 2, 0}},
-                               {ToBytes("a"), ToBytes("A")}, kData + 2);
+       return ArchiveWith({{"a.txt", kData, 1, 2, 0}, {"A.TXT", kData + 1, 1, 2, 0}}, {ToBytes("a"), ToBytes("A")},
+                          kData + 2);
      },
      ArchiveProblem::NameTwice},
     {"NameWithoutZero",
-     [] { return ArchiveWith({{"sixteen_letters!", kData, 1, 1, 0}}, {ToBytes("x")}, kData + 1); },
+     [] {
+       return ArchiveWith({{"sixteen_letters!", kData, 1, 1, 0}}, {ToBytes("x")}, kData + 1);
+     },
      ArchiveProblem::UnterminatedName},
     {"PastEnd",
-     [] { return ArchiveWith({{"a.txt", kData, 100, 2, 0}}, {}, kData + 50); },
+     [] {
+       return ArchiveWith({{"a.txt", kData, 100, 2, 0}}, {}, kData + 50);
+     },
      ArchiveProblem::BytesOutsideFile},
-    {"PackedPastEnd",
-     [] { return PackedEntry("a.txt", kTextSize, kPackedSize + 1, kPacked); },
+    {"PackedPastEnd", [] { return PackedEntry("a.txt", kTextSize, kPackedSize + 1, kPacked); },
      ArchiveProblem::BytesOutsideFile},
     {"EmptyPastEnd",
-     [] { return ArchiveWith({{"a.txt", kData + 10, 0, 2, 0}}, {}, kData + 5); },
+     [] {
+       return ArchiveWith({{"a.txt", kData + 10, 0, 2, 0}}, {}, kData + 5);
+     },
      ArchiveProblem::BytesOutsideFile},
     {"NameWithSlash", [] { return RawEntryNamed("../up.txt"); }, ArchiveProblem::NotPlainFileName},
     {"NameWithBackslash", [] { return RawEntryNamed("..\\up.txt"); }, ArchiveProblem::NotPlainFileName},
@@ -125,48 +130,55 @@ const std::vector<DamageCase> kDamage{
     {"NameEndingInDot", [] { return RawEntryNamed("a.txt."); }, ArchiveProblem::NotPlainFileName},
     {"NameEndingInSpace", [] { return RawEntryNamed(".. "); }, ArchiveProblem::NotPlainFileName},
     {"NegativeOffset",
-     [] { return ArchiveWith({{"a.txt", -4, 1, 2, 0}}, {}, kData); },
+     [] {
+       return ArchiveWith({{"a.txt", -4, 1, 2, 0}}, {}, kData);
+     },
      ArchiveProblem::BytesOutsideFile},
     {"NegativeLength",
-     [] { return ArchiveWith({{"a.txt", kData, -1, 2, 0}}, {}, kData); },
+     [] {
+       return ArchiveWith({{"a.txt", kData, -1, 2, 0}}, {}, kData);
+     },
      ArchiveProblem::BytesOutsideFile},
     {"InTableArea",
-     [] { return ArchiveWith({{"a.txt", 100, 5, 2, 0}}, {ToBytes("hello")}, kData); },
+     [] {
+       return ArchiveWith({{"a.txt", 100, 5, 2, 0}}, {ToBytes("hello")}, kData);
+     },
      ArchiveProblem::BytesInTableArea},
     {"InGrownTableArea", [] { return GrownTable(kData); }, ArchiveProblem::BytesInTableArea},
     {"Overlapping",
-     [] { return ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData + 5, 10, 2, 0}}, {}, kData + 15); },
+     [] {
+       return ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData + 5, 10, 2, 0}}, {}, kData + 15);
+     },
      ArchiveProblem::BytesOverlap},
     {"SameBytes",
-     [] { return ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData, 10, 2, 0}}, {}, kData + 10); },
+     [] {
+       return ArchiveWith({{"a.txt", kData, 10, 2, 0}, {"b.txt", kData, 10, 2, 0}}, {}, kData + 10);
+     },
      ArchiveProblem::BytesOverlap},
-    {"InflatesShorter",
-     [] { return PackedEntry("a.txt", kTextSize + 1, kPackedSize, kPacked); },
+    {"InflatesShorter", [] { return PackedEntry("a.txt", kTextSize + 1, kPackedSize, kPacked); },
      ArchiveProblem::WrongInflatedSize},
-    {"InflatesLonger",
-     [] { return PackedEntry("a.txt", kTextSize - 1, kPackedSize, kPacked); },
+    {"InflatesLonger", [] { return PackedEntry("a.txt", kTextSize - 1, kPackedSize, kPacked); },
      ArchiveProblem::WrongInflatedSize},
-    {"HugeSize",
-     [] { return PackedEntry("a.pcx", 0x7FFFFFFF, kPackedSize, kPacked); },
+    {"HugeSize", [] { return PackedEntry("a.pcx", 0x7FFFFFFF, kPackedSize, kPacked); },
      ArchiveProblem::WrongInflatedSize},
     {"NegativeSize", [] { return PackedEntry("a.txt", -1, kPackedSize, kPacked); }, ArchiveProblem::WrongInflatedSize},
-    {"DamagedStream",
-     [] { return PackedEntry("a.txt", kTextSize, kPackedSize, Damaged(kPacked, 0)); },
+    {"DamagedStream", [] { return PackedEntry("a.txt", kTextSize, kPackedSize, Damaged(kPacked, 0)); },
      ArchiveProblem::WrongInflatedSize},
-    {"WrongChecksum",
-     [] { return PackedEntry("a.txt", kTextSize, kPackedSize, Damaged(kPacked, kPacked.size() - 1)); },
+    {"WrongChecksum", [] { return PackedEntry("a.txt", kTextSize, kPackedSize, Damaged(kPacked, kPacked.size() - 1)); },
      ArchiveProblem::WrongInflatedSize},
-    {"StreamCutShort",
-     [] { return PackedEntry("a.txt", kTextSize, kPackedSize - 4, kPacked); },
+    {"StreamCutShort", [] { return PackedEntry("a.txt", kTextSize, kPackedSize - 4, kPacked); },
      ArchiveProblem::WrongInflatedSize},
     {"BytesAfterStream",
-     [] { return PackedEntry("a.txt", kTextSize, kPackedSize + 3, Concat({kPacked, {1, 2, 3}})); },
+     [] {
+       return PackedEntry("a.txt", kTextSize, kPackedSize + 3, Concat({kPacked, {1, 2, 3}}));
+     },
      ArchiveProblem::BytesAfterStream},
     {"RawPictureNotARecord",
-     [] { return ArchiveWith({{"a.PCX", kData, 5, 16, 0}}, {ToBytes("hello")}, kData + 5); },
+     [] {
+       return ArchiveWith({{"a.PCX", kData, 5, 16, 0}}, {ToBytes("hello")}, kData + 5);
+     },
      ArchiveProblem::NotPictureRecord},
-    {"PackedPictureNotARecord",
-     [] { return PackedEntry("a.pcx", kTextSize, kPackedSize, kPacked); },
+    {"PackedPictureNotARecord", [] { return PackedEntry("a.pcx", kTextSize, kPackedSize, kPacked); },
      ArchiveProblem::NotPictureRecord},
     {"JournalBeside", [] { return OneRawEntry(); }, ArchiveProblem::JournalLeft, true},
 };
@@ -222,8 +234,8 @@ TEST_F(ArchiveCheckTest, ASmallTableAreaIsSound) {
 
 // Zero-length records hold no bytes, so they share none, wherever they point.
 TEST_F(ArchiveCheckTest, EmptyRecordsOverlapNothing) {
-  const Bytes file = ArchiveWith({{"a.txt", kData, 0, 2, 0}, {"b.txt", kData, 4, 2, 0}, {"c.txt", kData + 2, 0, 2, 0}},
-                                 {}, kData + 4);
+  const Bytes file =
+      ArchiveWith({{"a.txt", kData, 0, 2, 0}, {"b.txt", kData, 4, 2, 0}, {"c.txt", kData + 2, 0, 2, 0}}, {}, kData + 4);
   EXPECT_TRUE(Check(file).empty());
 }
 

@@ -97,7 +97,8 @@ TEST_F(BackupTest, AWriteProtectedRawBackupIsKeptAndTheOverwriteFails) {
   archive.BackupEntryOrFail("a.txt", false);
   WriteProtect(Backup("a.txt"));
   archive.Store(ToBytes("new"), "a.txt");
-  EXPECT_EQ(FailureOfBackup<support::EOSError>(archive, "a.txt", true).Path, lod::BackupFolder(archive.FileName) + "a.txt");
+  EXPECT_EQ(FailureOfBackup<support::EOSError>(archive, "a.txt", true).Path,
+            lod::BackupFolder(archive.FileName) + "a.txt");
   EXPECT_EQ(ReadAll(Backup("a.txt")), ToBytes("old"));
   EXPECT_TRUE(IsWriteProtected(Backup("a.txt")));
   EXPECT_EQ(BackupFiles(), std::vector<std::string>{"a.txt"});

@@ -51,9 +51,11 @@ TEST_P(BytesPerPixel, FollowsThePixelFormat) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, BytesPerPixel,
     testing::Values(BytesPerPixelCase{"EightBit", rtl::pf8bit, 1}, BytesPerPixelCase{"FifteenBit", rtl::pf15bit, 2},
-                    BytesPerPixelCase{"SixteenBit", rtl::pf16bit, 2}, BytesPerPixelCase{"TwentyFourBit", rtl::pf24bit, 3},
+                    BytesPerPixelCase{"SixteenBit", rtl::pf16bit, 2},
+                    BytesPerPixelCase{"TwentyFourBit", rtl::pf24bit, 3},
                     BytesPerPixelCase{"ThirtyTwoBit", rtl::pf32bit, 4}, BytesPerPixelCase{"OneBit", rtl::pf1bit, 0},
-                    BytesPerPixelCase{"FourBit", rtl::pf4bit, 0}, BytesPerPixelCase{"DeviceDependent", rtl::pfDevice, 0},
+                    BytesPerPixelCase{"FourBit", rtl::pf4bit, 0},
+                    BytesPerPixelCase{"DeviceDependent", rtl::pfDevice, 0},
                     BytesPerPixelCase{"Custom", rtl::pfCustom, 0}),
     [](const testing::TestParamInfo<BytesPerPixelCase>& info) { return std::string(info.param.name); });
 
@@ -62,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr std::int32_t kWidth = 5;
 constexpr std::int32_t kHeight = 3;
 
-std::uint8_t PixelByte(std::int64_t x, std::int64_t y, int byte) { return static_cast<std::uint8_t>(y * 60 + x * 4 + byte + 1); }
+std::uint8_t PixelByte(std::int64_t x, std::int64_t y, int byte) {
+  return static_cast<std::uint8_t>(y * 60 + x * 4 + byte + 1);
+}
 
 void MakeBitmap(TBitmap& bitmap, rtl::TPixelFormat format, rtl::TRowOrder order, bool pattern) {
   bitmap.SetRowOrder(order);
@@ -71,7 +75,8 @@ void MakeBitmap(TBitmap& bitmap, rtl::TPixelFormat format, rtl::TRowOrder order,
   const int p = graphics::BytesPerPixel(bitmap);
   for (std::int32_t y = 0; y < kHeight; ++y) {
     std::uint8_t* row = bitmap.ScanLine(y);
-    for (std::int64_t i = 0; i < bitmap.RowStride(); ++i) row[i] = pattern ? PixelByte(i / p, y, static_cast<int>(i % p)) : kSentinel;
+    for (std::int64_t i = 0; i < bitmap.RowStride(); ++i)
+      row[i] = pattern ? PixelByte(i / p, y, static_cast<int>(i % p)) : kSentinel;
   }
 }
 
@@ -80,7 +85,8 @@ Bytes RowOf(const TBitmap& bitmap, std::int32_t y) {
 }
 
 std::size_t BufferSize(const TRect& rect, int p) {
-  return static_cast<std::size_t>(rect.right - rect.left) * static_cast<std::size_t>(rect.bottom - rect.top) * static_cast<std::size_t>(p);
+  return static_cast<std::size_t>(rect.right - rect.left) * static_cast<std::size_t>(rect.bottom - rect.top) *
+         static_cast<std::size_t>(p);
 }
 
 bool Inside(std::int64_t x, std::int64_t y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
@@ -134,7 +140,8 @@ TEST_P(Clipping, BufferToBitmapWritesOnlyTheOverlapFromTheWholeRectanglesLayout)
     for (std::int32_t x = 0; x < kWidth; ++x) {
       if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
       for (int byte = 0; byte < p; ++byte) {
-        expected[static_cast<std::size_t>(x * p + byte)] = buffer[static_cast<std::size_t>((y - r.top) * stride + (x - r.left) * p + byte)];
+        expected[static_cast<std::size_t>(x * p + byte)] =
+            buffer[static_cast<std::size_t>((y - r.top) * stride + (x - r.left) * p + byte)];
       }
     }
     EXPECT_EQ(RowOf(bitmap, y), expected) << "row " << y;
@@ -218,14 +225,13 @@ TEST_P(NothingToMove, LeavesBufferAndBitmapAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NothingToMove,
-    testing::Values(NothingCase{"InvertedAcross", rtl::pf8bit, kWidth, {3, 0, 1, 3}},
-                    NothingCase{"InvertedDown", rtl::pf8bit, kWidth, {0, 2, 4, 1}},
-                    NothingCase{"EmptyBitmap", rtl::pf24bit, 0, {0, 0, 1, 1}},
-                    NothingCase{"FourBitRightOfTheBitmap", rtl::pf4bit, kWidth, {kWidth, 0, 7, 3}},
-                    NothingCase{"FourBitLeftOfTheBitmap", rtl::pf4bit, kWidth, {-2, 0, 0, 3}}),
-    [](const testing::TestParamInfo<NothingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NothingToMove,
+                         testing::Values(NothingCase{"InvertedAcross", rtl::pf8bit, kWidth, {3, 0, 1, 3}},
+                                         NothingCase{"InvertedDown", rtl::pf8bit, kWidth, {0, 2, 4, 1}},
+                                         NothingCase{"EmptyBitmap", rtl::pf24bit, 0, {0, 0, 1, 1}},
+                                         NothingCase{"FourBitRightOfTheBitmap", rtl::pf4bit, kWidth, {kWidth, 0, 7, 3}},
+                                         NothingCase{"FourBitLeftOfTheBitmap", rtl::pf4bit, kWidth, {-2, 0, 0, 3}}),
+                         [](const testing::TestParamInfo<NothingCase>& info) { return std::string(info.param.name); });
 
 TEST(CopyBitmapRect, APixelFormatWithoutWholeBytesFailsWhenThereIsSomethingToMove) {
   TBitmap bitmap;

@@ -72,17 +72,19 @@ TEST_P(RowLayout, RowsLieBottomUpInOneBlockPaddedToFourBytes) {
   EXPECT_EQ(bitmap.ClipRect(), (rtl::TRect{0, 0, c.width, 3}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, RowLayout,
-    testing::Values(LayoutCase{"OneBit9Wide", rtl::pf1bit, 9, 4}, LayoutCase{"OneBit33Wide", rtl::pf1bit, 33, 8},
-                    LayoutCase{"FourBit9Wide", rtl::pf4bit, 9, 8}, LayoutCase{"EightBit5Wide", rtl::pf8bit, 5, 8},
-                    LayoutCase{"FifteenBit3Wide", rtl::pf15bit, 3, 8}, LayoutCase{"SixteenBit2Wide", rtl::pf16bit, 2, 4},
-                    LayoutCase{"TwentyFourBit3Wide", rtl::pf24bit, 3, 12},
-                    LayoutCase{"TwentyFourBit4Wide", rtl::pf24bit, 4, 12},
-                    LayoutCase{"ThirtyTwoBit3Wide", rtl::pf32bit, 3, 12},
-                    // Device-dependent keeps 32 bits per pixel in memory.
-                    LayoutCase{"Device3Wide", rtl::pfDevice, 3, 12}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, RowLayout,
+                         testing::Values(LayoutCase{"OneBit9Wide", rtl::pf1bit, 9, 4},
+                                         LayoutCase{"OneBit33Wide", rtl::pf1bit, 33, 8},
+                                         LayoutCase{"FourBit9Wide", rtl::pf4bit, 9, 8},
+                                         LayoutCase{"EightBit5Wide", rtl::pf8bit, 5, 8},
+                                         LayoutCase{"FifteenBit3Wide", rtl::pf15bit, 3, 8},
+                                         LayoutCase{"SixteenBit2Wide", rtl::pf16bit, 2, 4},
+                                         LayoutCase{"TwentyFourBit3Wide", rtl::pf24bit, 3, 12},
+                                         LayoutCase{"TwentyFourBit4Wide", rtl::pf24bit, 4, 12},
+                                         LayoutCase{"ThirtyTwoBit3Wide", rtl::pf32bit, 3, 12},
+                                         // Device-dependent keeps 32 bits per pixel in memory.
+                                         LayoutCase{"Device3Wide", rtl::pfDevice, 3, 12}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(Bitmap, ASizeOfZeroEmptiesTheImageAndItsRowsAreGone) {
   TBitmap bitmap;
@@ -163,8 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
                        {255, 255, 255, 0, 0, 255, 0, 255, 0, 8, 130, 132},
                        {0, 0, 0}},
         // 5-5-5: white, then 16/1/31.
-        ConversionCase{"FifteenBit555", rtl::pf15bit, 2, {0xFF, 0x7F, 0x3F, 0x40}, {255, 255, 255, 255, 8, 132}, {0, 0, 0}},
-        ConversionCase{"ThirtyTwoBitDropsTheFourthByte", rtl::pf32bit, 2, {1, 2, 3, 99, 4, 5, 6, 77}, {1, 2, 3, 4, 5, 6}, {0, 0, 0}},
+        ConversionCase{
+            "FifteenBit555", rtl::pf15bit, 2, {0xFF, 0x7F, 0x3F, 0x40}, {255, 255, 255, 255, 8, 132}, {0, 0, 0}},
+        ConversionCase{"ThirtyTwoBitDropsTheFourthByte",
+                       rtl::pf32bit,
+                       2,
+                       {1, 2, 3, 99, 4, 5, 6, 77},
+                       {1, 2, 3, 4, 5, 6},
+                       {0, 0, 0}},
         ConversionCase{"DeviceDependent", rtl::pfDevice, 1, {7, 8, 9, 55}, {7, 8, 9}, {0, 0, 0}}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
 
@@ -263,16 +271,16 @@ TEST_P(BmpHeader, TheBitmapsOwnFormatIsWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, BmpHeader,
-    testing::Values(HeaderCase{"OneBit", rtl::pf1bit, 1, 0, 54 + 8}, HeaderCase{"FourBit", rtl::pf4bit, 4, 0, 54 + 64},
-                    HeaderCase{"FifteenBitIsPlainSixteen", rtl::pf15bit, 16, 0, 54},
-                    HeaderCase{"SixteenBitHasMasks", rtl::pf16bit, 16, 3, 54 + 12},
-                    HeaderCase{"TwentyFourBit", rtl::pf24bit, 24, 0, 54},
-                    HeaderCase{"ThirtyTwoBit", rtl::pf32bit, 32, 0, 54},
-                    HeaderCase{"DeviceAsThirtyTwo", rtl::pfDevice, 32, 0, 54},
-                    HeaderCase{"CustomAsThirtyTwo", rtl::pfCustom, 32, 0, 54}),
-    [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, BmpHeader,
+                         testing::Values(HeaderCase{"OneBit", rtl::pf1bit, 1, 0, 54 + 8},
+                                         HeaderCase{"FourBit", rtl::pf4bit, 4, 0, 54 + 64},
+                                         HeaderCase{"FifteenBitIsPlainSixteen", rtl::pf15bit, 16, 0, 54},
+                                         HeaderCase{"SixteenBitHasMasks", rtl::pf16bit, 16, 3, 54 + 12},
+                                         HeaderCase{"TwentyFourBit", rtl::pf24bit, 24, 0, 54},
+                                         HeaderCase{"ThirtyTwoBit", rtl::pf32bit, 32, 0, 54},
+                                         HeaderCase{"DeviceAsThirtyTwo", rtl::pfDevice, 32, 0, 54},
+                                         HeaderCase{"CustomAsThirtyTwo", rtl::pfCustom, 32, 0, 54}),
+                         [](const testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
 
 TEST(Bitmap, AnEmptyBitmapSavesAsHeadersAlone) {
   TBitmap bitmap;

@@ -34,7 +34,8 @@ class TRecordingBitmap : public rtl::TBitmap {
     const std::int64_t available = stream.Size() - stream.Position();
     seen.clear();
     ReadPiece(stream, 14);
-    if (ReadPiece(stream, 4) == 4) ReadPiece(stream, static_cast<std::int32_t>(std::min<std::uint32_t>(GetLe32(seen, 14) - 4, 4096)));
+    if (ReadPiece(stream, 4) == 4)
+      ReadPiece(stream, static_cast<std::int32_t>(std::min<std::uint32_t>(GetLe32(seen, 14) - 4, 4096)));
     while (ReadPiece(stream, 7) > 0) {
     }
     EXPECT_EQ(static_cast<std::int64_t>(seen.size()), available) << "the bytes the stream said were there";
@@ -119,17 +120,17 @@ const BmpFields kBitFields16{.width = 3, .height = 2, .bitCount = 16, .compressi
 const BmpFields kBottomUp1{.width = 33, .height = 3, .bitCount = 1, .sizeImage = 5};
 const Bytes kMasks565 = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0};
 
-INSTANTIATE_TEST_SUITE_P(
-    ImageSizeRepair, BmpLoaderInputTest,
-    ::testing::Values(
-        // Rows of 3 x 24 bits take 12 bytes; 3 x 16 bits 8; 33 x 1 bit 8.
-        FileCase{"TwentyFourBitsWithoutImageSize", BmpFile(kBottomUp24, {}, Sequence(24, 1)),
-                 WithField(BmpFile(kBottomUp24, {}, Sequence(24, 1)), 34, 24)},
-        FileCase{"BitFieldsWithAWrongImageSize", BmpFile(kBitFields16, kMasks565, Sequence(16, 1)),
-                 WithField(BmpFile(kBitFields16, kMasks565, Sequence(16, 1)), 34, 16)},
-        FileCase{"OneBitRowsPaddedToFourBytes", BmpFile(kBottomUp1, ColourTable(2), Sequence(24, 1)),
-                 WithField(BmpFile(kBottomUp1, ColourTable(2), Sequence(24, 1)), 34, 24)}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ImageSizeRepair, BmpLoaderInputTest,
+                         ::testing::Values(
+                             // Rows of 3 x 24 bits take 12 bytes; 3 x 16 bits 8; 33 x 1 bit 8.
+                             FileCase{"TwentyFourBitsWithoutImageSize", BmpFile(kBottomUp24, {}, Sequence(24, 1)),
+                                      WithField(BmpFile(kBottomUp24, {}, Sequence(24, 1)), 34, 24)},
+                             FileCase{"BitFieldsWithAWrongImageSize", BmpFile(kBitFields16, kMasks565, Sequence(16, 1)),
+                                      WithField(BmpFile(kBitFields16, kMasks565, Sequence(16, 1)), 34, 16)},
+                             FileCase{"OneBitRowsPaddedToFourBytes",
+                                      BmpFile(kBottomUp1, ColourTable(2), Sequence(24, 1)),
+                                      WithField(BmpFile(kBottomUp1, ColourTable(2), Sequence(24, 1)), 34, 24)}),
+                         [](const auto& info) { return info.param.name; });
 
 // Top-down rows come out bottom-up: the file's first row lands last.
 const Bytes kRowsTopDown8 = {1, 2, 3, 0, 4, 5, 6, 0};
@@ -312,24 +313,31 @@ TEST_P(BmpRle8DecoderTest, WritesOnlyInsideThePixelArea) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, BmpRle8DecoderTest,
     ::testing::Values(
-        Rle8Case{"RowsEndedByEndOfLine", false, {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0, 4, 4},
+        Rle8Case{"RowsEndedByEndOfLine",
+                 false,
+                 {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0, 4, 4},
                  {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}},
-        Rle8Case{"TopDownFirstRowIsTheLastInMemory", true, {4, 1, 0, 0, 4, 2, 0, 0, 2, 3},
+        Rle8Case{"TopDownFirstRowIsTheLastInMemory",
+                 true,
+                 {4, 1, 0, 0, 4, 2, 0, 0, 2, 3},
                  {3, 3, 0, 0, 2, 2, 2, 2, 1, 1, 1, 1}},
         Rle8Case{"ARunContinuesOnTheNextRow", false, {6, 7, 0, 0, 2, 9}, {7, 7, 7, 7, 9, 9, 0, 0, 0, 0, 0, 0}},
-        Rle8Case{"ARunIsCutAtTheEndOfTheImage", false, {0, 2, 2, 2, 10, 5, 1, 8},
-                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5}},
+        Rle8Case{"ARunIsCutAtTheEndOfTheImage", false, {0, 2, 2, 2, 10, 5, 1, 8}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5}},
         Rle8Case{"TopDownRunIsCutAtTheEndOfTheImage", true, {0, 2, 3, 0, 9, 6}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6}},
-        Rle8Case{"DeltaMovesAcrossAndUp", false, {1, 1, 0, 2, 1, 1, 1, 2, 0, 0, 1, 3},
-                 {1, 0, 0, 0, 0, 0, 2, 0, 3, 0, 0, 0}},
+        Rle8Case{
+            "DeltaMovesAcrossAndUp", false, {1, 1, 0, 2, 1, 1, 1, 2, 0, 0, 1, 3}, {1, 0, 0, 0, 0, 0, 2, 0, 3, 0, 0, 0}},
         Rle8Case{"TopDownDeltaMovesDown", true, {0, 2, 1, 1, 1, 4}, {0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0}},
         Rle8Case{"ADeltaWithoutItsBytesStops", false, {1, 3, 0, 2, 5}, {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         Rle8Case{"EndOfBitmapStops", false, {2, 4, 0, 1, 2, 6}, {4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         Rle8Case{"ALoneLastByteIsIgnored", false, {2, 4, 3}, {4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        Rle8Case{"AnOddAbsoluteBlockSkipsItsPadding", false, {0, 3, 1, 2, 3, 0xEE, 2, 9},
+        Rle8Case{"AnOddAbsoluteBlockSkipsItsPadding",
+                 false,
+                 {0, 3, 1, 2, 3, 0xEE, 2, 9},
                  {1, 2, 3, 9, 9, 0, 0, 0, 0, 0, 0, 0}},
         Rle8Case{"AnAbsoluteBlockIsCutAtTheEndOfTheData", false, {0, 5, 1, 2}, {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        Rle8Case{"AnAbsoluteBlockIsCutAtTheEndOfTheImage", false, {0, 2, 2, 2, 0, 4, 1, 2, 3, 4, 1, 8},
+        Rle8Case{"AnAbsoluteBlockIsCutAtTheEndOfTheImage",
+                 false,
+                 {0, 2, 2, 2, 0, 4, 1, 2, 3, 4, 1, 8},
                  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}},
         // Each leaves the image and stops: nothing after it is written.
         Rle8Case{"LeavingPastTheTopStops", false, {0, 2, 0, 3, 1, 5, 0, 0, 0, 0, 0, 0, 4, 8}, Bytes(12, 0)},

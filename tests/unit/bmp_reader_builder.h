@@ -69,7 +69,8 @@ inline Bytes InfoHeader(const BmpLayout& layout) {
   PutU32(out, layout.clrUsed);
   PutU32(out, 0);
   if (layout.infoSize >= 52) {
-    for (std::size_t i = 0; i < (layout.infoSize >= 56 ? 4u : 3u); ++i) PutU32(out, i < layout.masks.size() ? layout.masks[i] : 0);
+    for (std::size_t i = 0; i < (layout.infoSize >= 56 ? 4u : 3u); ++i)
+      PutU32(out, i < layout.masks.size() ? layout.masks[i] : 0);
   }
   out.resize(layout.infoSize, 0);  // the colour space fields of the longer headers
   return out;
@@ -119,7 +120,8 @@ class ReadOnlyStream : public rtl::TStream {
   std::int32_t Read(void* buffer, std::int32_t count) override {
     reads.push_back(count);
     const std::int64_t available = static_cast<std::int64_t>(bytes_.size()) - position_;
-    const std::int32_t moved = static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(count, available)));
+    const std::int32_t moved =
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(count, available)));
     if (moved > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<std::size_t>(moved));
     position_ += moved;
     return moved;

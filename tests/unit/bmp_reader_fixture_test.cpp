@@ -78,14 +78,14 @@ TEST_P(BmpFixture, LoadsToWhatAnIndependentDecoderReads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BmpFixture,
-    testing::Values("netpbm_1bit", "netpbm_4bit", "netpbm_8bit", "netpbm_24bit", "netpbm_os2_1bit", "netpbm_os2_4bit",
-                    "netpbm_os2_8bit", "netpbm_os2_24bit", "magick_os2_24bit", "magick_v3_8bit", "magick_v3_rle8",
-                    "magick_v5_rle8", "magick_v5_24bit", "magick_v5_565", "magick_v5_555", "magick_v5_argb1555",
-                    "magick_v5_argb4444", "magick_v5_32bit_alpha", "pillow_1bit", "pillow_8bit", "pillow_8bit_grey",
-                    "pillow_24bit", "pillow_32bit", "topdown_8bit", "topdown_24bit", "topdown_565", "v4_24bit",
-                    "v4_555", "rle4", "rle4_v5", "rle4_topdown", "rle8_topdown"),
-    [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Files, BmpFixture,
+                         testing::Values("netpbm_1bit", "netpbm_4bit", "netpbm_8bit", "netpbm_24bit", "netpbm_os2_1bit",
+                                         "netpbm_os2_4bit", "netpbm_os2_8bit", "netpbm_os2_24bit", "magick_os2_24bit",
+                                         "magick_v3_8bit", "magick_v3_rle8", "magick_v5_rle8", "magick_v5_24bit",
+                                         "magick_v5_565", "magick_v5_555", "magick_v5_argb1555", "magick_v5_argb4444",
+                                         "magick_v5_32bit_alpha", "pillow_1bit", "pillow_8bit", "pillow_8bit_grey",
+                                         "pillow_24bit", "pillow_32bit", "topdown_8bit", "topdown_24bit", "topdown_565",
+                                         "v4_24bit", "v4_555", "rle4", "rle4_v5", "rle4_topdown", "rle8_topdown"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace bmp_reader_fixture_test

@@ -65,7 +65,8 @@ const std::vector<Colour> kThreeColours = {{200, 10, 20}, {30, 40, 250}, {7, 8, 
 
 std::vector<Colour> Greys(int count) {
   std::vector<Colour> colours;
-  for (int i = 0; i < count; ++i) colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)});
+  for (int i = 0; i < count; ++i)
+    colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)});
   return colours;
 }
 
@@ -146,15 +147,33 @@ INSTANTIATE_TEST_SUITE_P(
     Depths, BmpBitCount,
     testing::Combine(
         testing::Values(
-            DepthCase{"OneBit", 1, 9, rtl::pf1bit, {{0, 0, 0}, {255, 255, 255}},
-                      {{0xA5, 0x80}, {0x5A, 0x00}, {0xFF, 0x80}}},
+            DepthCase{
+                "OneBit", 1, 9, rtl::pf1bit, {{0, 0, 0}, {255, 255, 255}}, {{0xA5, 0x80}, {0x5A, 0x00}, {0xFF, 0x80}}},
             DepthCase{"FourBit", 4, 3, rtl::pf4bit, Greys(16), {{0x12, 0x30}, {0xFE, 0xD0}, {0x00, 0xF0}}},
-            DepthCase{"EightBit", 8, 5, rtl::pf8bit, Greys(256),
+            DepthCase{"EightBit",
+                      8,
+                      5,
+                      rtl::pf8bit,
+                      Greys(256),
                       {{1, 2, 3, 4, 5}, {250, 251, 252, 253, 254}, {9, 0, 9, 0, 9}}},
             // 16 bits without masks are 5-5-5.
-            DepthCase{"SixteenBit", 16, 3, rtl::pf15bit, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {0xFF, 0x7F, 0, 0, 1, 1}}},
-            DepthCase{"TwentyFourBit", 24, 2, rtl::pf24bit, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}}},
-            DepthCase{"ThirtyTwoBit", 32, 2, rtl::pf32bit, {},
+            DepthCase{"SixteenBit",
+                      16,
+                      3,
+                      rtl::pf15bit,
+                      {},
+                      {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {0xFF, 0x7F, 0, 0, 1, 1}}},
+            DepthCase{"TwentyFourBit",
+                      24,
+                      2,
+                      rtl::pf24bit,
+                      {},
+                      {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}}},
+            DepthCase{"ThirtyTwoBit",
+                      32,
+                      2,
+                      rtl::pf32bit,
+                      {},
                       {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}, {17, 18, 19, 20, 21, 22, 23, 24}}}),
         testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<DepthCase, bool>>& info) {
@@ -192,23 +211,61 @@ TEST_P(BmpBitFields, MasksPlaceTheChannels) {
   const Bytes top = Row(bitmap, 0);
   EXPECT_EQ(Bytes(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected);
   const Bytes bottom = Row(bitmap, 1);
-  EXPECT_EQ(Bytes(bottom.begin(), bottom.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), Bytes(c.expected.size(), 0));
+  EXPECT_EQ(Bytes(bottom.begin(), bottom.begin() + static_cast<std::ptrdiff_t>(c.expected.size())),
+            Bytes(c.expected.size(), 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, BmpBitFields,
     testing::Values(
-        MaskCase{"SixFiveFiveAfterTheHeader", 40, 16, {0xF800, 0x07E0, 0x001F}, {0x34, 0x12}, rtl::pf16bit, {0x34, 0x12}},
-        MaskCase{"FiveFiveFiveInAVersion4Header", 108, 16, {0x7C00, 0x03E0, 0x001F}, {0x34, 0x12}, rtl::pf15bit, {0x34, 0x12}},
+        MaskCase{
+            "SixFiveFiveAfterTheHeader", 40, 16, {0xF800, 0x07E0, 0x001F}, {0x34, 0x12}, rtl::pf16bit, {0x34, 0x12}},
+        MaskCase{"FiveFiveFiveInAVersion4Header",
+                 108,
+                 16,
+                 {0x7C00, 0x03E0, 0x001F},
+                 {0x34, 0x12},
+                 rtl::pf15bit,
+                 {0x34, 0x12}},
         // An alpha bit beside 5-5-5 colours keeps the 15-bit layout.
-        MaskCase{"AlphaBitBesideFiveFiveFive", 124, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x34, 0x92}, rtl::pf15bit, {0x34, 0x92}},
+        MaskCase{"AlphaBitBesideFiveFiveFive",
+                 124,
+                 16,
+                 {0x7C00, 0x03E0, 0x001F, 0x8000},
+                 {0x34, 0x92},
+                 rtl::pf15bit,
+                 {0x34, 0x92}},
         MaskCase{"SixFiveFiveIn56Bytes", 56, 16, {0xF800, 0x07E0, 0x001F, 0}, {0xFF, 0xFF}, rtl::pf16bit, {0xFF, 0xFF}},
         // 0x0F80 under 4-4-4 masks: red 15, green 8, blue 0, each widened by repeating its bits.
-        MaskCase{"FourFourFourBecomesTwentyFourBit", 52, 16, {0x0F00, 0x00F0, 0x000F}, {0x80, 0x0F}, rtl::pf24bit, {0x00, 0x88, 0xFF}},
-        MaskCase{"EightEightEightKeepsItsFourthByte", 124, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {1, 2, 3, 4}, rtl::pf32bit, {1, 2, 3, 4}},
-        MaskCase{"SwappedRedAndBlue", 124, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {0x11, 0x22, 0x33, 0x44}, rtl::pf32bit, {0x33, 0x22, 0x11, 0x44}},
+        MaskCase{"FourFourFourBecomesTwentyFourBit",
+                 52,
+                 16,
+                 {0x0F00, 0x00F0, 0x000F},
+                 {0x80, 0x0F},
+                 rtl::pf24bit,
+                 {0x00, 0x88, 0xFF}},
+        MaskCase{"EightEightEightKeepsItsFourthByte",
+                 124,
+                 32,
+                 {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                 {1, 2, 3, 4},
+                 rtl::pf32bit,
+                 {1, 2, 3, 4}},
+        MaskCase{"SwappedRedAndBlue",
+                 124,
+                 32,
+                 {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+                 {0x11, 0x22, 0x33, 0x44},
+                 rtl::pf32bit,
+                 {0x33, 0x22, 0x11, 0x44}},
         // Red 0x3FF, green 0x200, blue 0x001 in 10 bits each: their high 8 bits.
-        MaskCase{"TenTenTen", 40, 32, {0x3FF00000, 0x000FFC00, 0x000003FF}, {0x01, 0x00, 0xF8, 0x3F}, rtl::pf32bit, {0x00, 0x80, 0xFF, 0x00}}),
+        MaskCase{"TenTenTen",
+                 40,
+                 32,
+                 {0x3FF00000, 0x000FFC00, 0x000003FF},
+                 {0x01, 0x00, 0xF8, 0x3F},
+                 rtl::pf32bit,
+                 {0x00, 0x80, 0xFF, 0x00}}),
     [](const testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
 
 struct RunLengthCase {
@@ -247,9 +304,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 8 bits: rows of 3 pixels take 4 bytes, and runs go on through the padding.
         RunLengthCase{"EightBitRunContinuesIntoTheNextRow", 8, 3, 2, {6, 1, 0, 1}, {{1, 1, 0, 0}, {1, 1, 1, 1}}},
         RunLengthCase{"EightBitRunIsCutAtTheImageEnd", 8, 3, 2, {4, 5, 255, 7, 2, 9}, {{7, 7, 7, 7}, {5, 5, 5, 5}}},
-        RunLengthCase{"EightBitEndOfLineAndDelta", 8, 4, 3, {2, 5, 0, 0, 0, 2, 1, 1, 1, 9, 0, 1},
+        RunLengthCase{"EightBitEndOfLineAndDelta",
+                      8,
+                      4,
+                      3,
+                      {2, 5, 0, 0, 0, 2, 1, 1, 1, 9, 0, 1},
                       {{0, 9, 0, 0}, {0, 0, 0, 0}, {5, 5, 0, 0}}},
-        RunLengthCase{"EightBitOddAbsoluteBlockIsPadded", 8, 5, 1, {0, 3, 1, 2, 3, 0xEE, 2, 4, 0, 1}, {{1, 2, 3, 4, 4, 0, 0, 0}}},
+        RunLengthCase{
+            "EightBitOddAbsoluteBlockIsPadded", 8, 5, 1, {0, 3, 1, 2, 3, 0xEE, 2, 4, 0, 1}, {{1, 2, 3, 4, 4, 0, 0, 0}}},
         RunLengthCase{"EightBitAbsoluteBlockIsCutAtTheDataEnd", 8, 4, 1, {0, 5, 1, 2}, {{1, 2, 0, 0}}},
         RunLengthCase{"EightBitEndOfBitmapStops", 8, 2, 1, {1, 1, 0, 1, 1, 2}, {{1, 0, 0, 0}}},
         RunLengthCase{"EightBitDeltaWithoutItsBytesStops", 8, 2, 1, {1, 1, 0, 2, 5}, {{1, 0, 0, 0}}},
@@ -258,14 +320,37 @@ INSTANTIATE_TEST_SUITE_P(
         RunLengthCase{"EightBitTopDownStartsAtTheTop", 8, 2, -2, {2, 1, 0, 0, 2, 2}, {{1, 1, 0, 0}, {2, 2, 0, 0}}},
         // Upward from the bottom row of a top-down file, a run reaches the row above it.
         RunLengthCase{"EightBitTopDownRunContinuesInMemoryOrder", 8, 2, -2, {0, 0, 6, 3}, {{3, 3, 0, 0}, {3, 3, 3, 3}}},
-        RunLengthCase{"EightBitTopDownDeltaMovesDown", 8, 2, -3, {0, 2, 1, 1, 1, 5, 0, 1}, {{0, 0, 0, 0}, {0, 5, 0, 0}, {0, 0, 0, 0}}},
-        RunLengthCase{"EightBitTopDownStopsBelowTheImage", 8, 2, -2, {1, 1, 0, 0, 1, 2, 0, 0, 0, 0, 1, 3},
+        RunLengthCase{"EightBitTopDownDeltaMovesDown",
+                      8,
+                      2,
+                      -3,
+                      {0, 2, 1, 1, 1, 5, 0, 1},
+                      {{0, 0, 0, 0}, {0, 5, 0, 0}, {0, 0, 0, 0}}},
+        RunLengthCase{"EightBitTopDownStopsBelowTheImage",
+                      8,
+                      2,
+                      -2,
+                      {1, 1, 0, 0, 1, 2, 0, 0, 0, 0, 1, 3},
                       {{1, 0, 0, 0}, {2, 0, 0, 0}}},
         // 4 bits: a run alternates its two nibbles; a row of 3 pixels holds 8 in memory.
         RunLengthCase{"FourBitRunAlternatesItsNibbles", 4, 5, 1, {5, 0x12, 0, 1}, {{0x12, 0x12, 0x10, 0x00}}},
-        RunLengthCase{"FourBitRunContinuesIntoTheNextRow", 4, 3, 2, {10, 0x9A, 0, 1}, {{0x9A, 0, 0, 0}, {0x9A, 0x9A, 0x9A, 0x9A}}},
-        RunLengthCase{"FourBitOddAbsoluteBlockIsPadded", 4, 8, 1, {0, 5, 0x12, 0x34, 0x50, 0xEE, 2, 0x77}, {{0x12, 0x34, 0x57, 0x70}}},
-        RunLengthCase{"FourBitEndOfLineAndDelta", 4, 3, 3, {1, 0x50, 0, 0, 0, 2, 2, 1, 1, 0x70, 0, 1},
+        RunLengthCase{"FourBitRunContinuesIntoTheNextRow",
+                      4,
+                      3,
+                      2,
+                      {10, 0x9A, 0, 1},
+                      {{0x9A, 0, 0, 0}, {0x9A, 0x9A, 0x9A, 0x9A}}},
+        RunLengthCase{"FourBitOddAbsoluteBlockIsPadded",
+                      4,
+                      8,
+                      1,
+                      {0, 5, 0x12, 0x34, 0x50, 0xEE, 2, 0x77},
+                      {{0x12, 0x34, 0x57, 0x70}}},
+        RunLengthCase{"FourBitEndOfLineAndDelta",
+                      4,
+                      3,
+                      3,
+                      {1, 0x50, 0, 0, 0, 2, 2, 1, 1, 0x70, 0, 1},
                       {{0x00, 0x70, 0, 0}, {0, 0, 0, 0}, {0x50, 0, 0, 0}}},
         RunLengthCase{"FourBitRunIsCutAtTheImageEnd", 4, 1, 1, {255, 0x11, 1, 0x22}, {{0x11, 0x11, 0x11, 0x11}}}),
     [](const testing::TestParamInfo<RunLengthCase>& info) { return std::string(info.param.name); });
@@ -419,29 +504,61 @@ std::vector<FailureCase> FailureCases() {
       {"ZeroWidth", Changed([](BmpLayout& s) { s.width = 0; }), Failure::Invalid},
       {"NegativeWidth", Changed([](BmpLayout& s) { s.width = -2; }), Failure::Invalid},
       {"ZeroHeight", Changed([](BmpLayout& s) { s.height = 0; }), Failure::Invalid},
-      {"LowestHeight", Changed([](BmpLayout& s) { s.height = std::numeric_limits<std::int32_t>::min(); }), Failure::Invalid},
+      {"LowestHeight", Changed([](BmpLayout& s) { s.height = std::numeric_limits<std::int32_t>::min(); }),
+       Failure::Invalid},
       {"ZeroBitCount", Changed([](BmpLayout& s) { s.bitCount = 0; }), Failure::Invalid},
       {"TwoBitCount", Changed([](BmpLayout& s) { s.bitCount = 2; }), Failure::Invalid},
       {"SixtyFourBitCount", Changed([](BmpLayout& s) { s.bitCount = 64; }), Failure::Invalid},
       {"TableOf257", Changed([](BmpLayout& s) { s.bitCount = 8, s.clrUsed = 257; }), Failure::Invalid},
-      {"EightBitRunLengthOnFourBits", Changed([](BmpLayout& s) { s.bitCount = 4, s.compression = 1; }), Failure::Invalid},
-      {"FourBitRunLengthOnEightBits", Changed([](BmpLayout& s) { s.bitCount = 8, s.compression = 2; }), Failure::Invalid},
-      {"BitFieldsOnTwentyFourBits", Changed([](BmpLayout& s) { s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF}; }), Failure::Invalid},
+      {"EightBitRunLengthOnFourBits", Changed([](BmpLayout& s) { s.bitCount = 4, s.compression = 1; }),
+       Failure::Invalid},
+      {"FourBitRunLengthOnEightBits", Changed([](BmpLayout& s) { s.bitCount = 8, s.compression = 2; }),
+       Failure::Invalid},
+      {"BitFieldsOnTwentyFourBits", Changed([](BmpLayout& s) {
+         s.compression = 3, s.masks = {0xFF0000, 0xFF00, 0xFF};
+       }),
+       Failure::Invalid},
       {"EmbeddedJpeg", Changed([](BmpLayout& s) { s.compression = 4; }), Failure::Invalid},
-      {"SplitMask", Changed([](BmpLayout& s) { s.bitCount = 32, s.compression = 3, s.masks = {0xF0F000, 0xFF00, 0xFF}; }), Failure::Invalid},
-      {"MaskPastSixteenBits", Changed([](BmpLayout& s) { s.bitCount = 16, s.compression = 3, s.masks = {0x1F000, 0x7E0, 0x1F}; }), Failure::Invalid},
+      {"SplitMask", Changed([](BmpLayout& s) {
+         s.bitCount = 32, s.compression = 3, s.masks = {0xF0F000, 0xFF00, 0xFF};
+       }),
+       Failure::Invalid},
+      {"MaskPastSixteenBits", Changed([](BmpLayout& s) {
+         s.bitCount = 16, s.compression = 3, s.masks = {0x1F000, 0x7E0, 0x1F};
+       }),
+       Failure::Invalid},
       {"HeaderLength20", WithU32At(good, 14, 20), Failure::Invalid},
       {"HeaderLength2000", WithU32At(good, 14, 2000), Failure::Invalid},
-      {"HeaderLongerThanTheStream", Truncated(Changed([](BmpLayout& s) { s.infoSize = 124, s.pixels.clear(); }), 10), Failure::Invalid},
-      {"ImagePast2GiB", Changed([](BmpLayout& s) { s.width = 0x7FFFFFFF, s.height = 0x7FFFFFFF, s.bitCount = 32; }), Failure::Invalid},
+      {"HeaderLongerThanTheStream", Truncated(Changed([](BmpLayout& s) { s.infoSize = 124, s.pixels.clear(); }), 10),
+       Failure::Invalid},
+      {"ImagePast2GiB", Changed([](BmpLayout& s) { s.width = 0x7FFFFFFF, s.height = 0x7FFFFFFF, s.bitCount = 32; }),
+       Failure::Invalid},
       // 16-bit 4-4-4 pixels that fit, but not once widened to 24 bits.
-      {"WidenedImagePast2GiB", Changed([](BmpLayout& s) { s.width = 30000, s.height = 30000, s.bitCount = 16, s.compression = 3, s.masks = {0xF00, 0xF0, 0xF}; }), Failure::Invalid},
-      {"RunLengthImageFarBeyondItsData", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8, s.compression = 1, s.pixels = {0, 1}; }), Failure::Invalid},
+      {"WidenedImagePast2GiB", Changed([](BmpLayout& s) {
+         s.width = 30000, s.height = 30000, s.bitCount = 16, s.compression = 3, s.masks = {0xF00, 0xF0, 0xF};
+       }),
+       Failure::Invalid},
+      {"RunLengthImageFarBeyondItsData", Changed([](BmpLayout& s) {
+         s.width = 40000, s.height = 40000, s.bitCount = 8, s.compression = 1, s.pixels = {0, 1};
+       }),
+       Failure::Invalid},
       // A file cut short loads, but not when far more is missing than is there.
-      {"MostOfThePixelsMissing", Changed([](BmpLayout& s) { s.width = 400, s.height = 400, s.bitCount = 8, s.pixels = Bytes(1000, 1); }), Failure::ReadError},
-      {"HugeImageOnATinyStream", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8; }), Failure::ReadError},
-      {"MasksMissing", Truncated(Changed([](BmpLayout& s) { s.bitCount = 16, s.compression = 3, s.masks = {0xF800, 0x7E0, 0x1F}, s.pixels.clear(); }), 4), Failure::ReadError},
-      {"ColourTableMissing", Truncated(Changed([](BmpLayout& s) { s.bitCount = 8, s.clrUsed = 4, s.colours = kThreeColours, s.pixels.clear(); }), 1), Failure::ReadError},
+      {"MostOfThePixelsMissing",
+       Changed([](BmpLayout& s) { s.width = 400, s.height = 400, s.bitCount = 8, s.pixels = Bytes(1000, 1); }),
+       Failure::ReadError},
+      {"HugeImageOnATinyStream", Changed([](BmpLayout& s) { s.width = 40000, s.height = 40000, s.bitCount = 8; }),
+       Failure::ReadError},
+      {"MasksMissing",
+       Truncated(Changed([](BmpLayout& s) {
+                   s.bitCount = 16, s.compression = 3, s.masks = {0xF800, 0x7E0, 0x1F}, s.pixels.clear();
+                 }),
+                 4),
+       Failure::ReadError},
+      {"ColourTableMissing",
+       Truncated(
+           Changed([](BmpLayout& s) { s.bitCount = 8, s.clrUsed = 4, s.colours = kThreeColours, s.pixels.clear(); }),
+           1),
+       Failure::ReadError},
       {"PixelOffsetPastTheEnd", Changed([](BmpLayout& s) { s.offBits = 0xFFFFFFF0; }), Failure::ReadError},
   };
 }
@@ -551,6 +668,8 @@ TEST_P(BmpShortPixelData, LoadsWhatIsThereAndLeavesTheRestZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpShortPixelData, testing::ValuesIn(ShortPixelsCases()),
-                         [](const testing::TestParamInfo<ShortPixelsCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ShortPixelsCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace bmp_reader_test

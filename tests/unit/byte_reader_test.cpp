@@ -66,8 +66,8 @@ TEST(ByteWriterTest, WritesTheFieldsTheReaderReadsBack) {
   out.I32(-2);
   out.Bytes(std::vector<std::uint8_t>{'a', 'b'});
   out.Zeros(2);
-  const std::vector<std::uint8_t> expected{0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFE, 0xFF,
-                                           0xFF, 0xFF, 'a',  'b',  0,    0};
+  const std::vector<std::uint8_t> expected{0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFE,
+                                           0xFF, 0xFF, 0xFF, 'a',  'b',  0,    0};
   EXPECT_EQ(out.Written(), expected);
   EXPECT_EQ(out.Position(), expected.size());
 

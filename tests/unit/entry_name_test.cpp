@@ -28,24 +28,23 @@ TEST_P(CompareEntryNameTest, OrdersLowerCasedBytesUnsigned) {
   EXPECT_EQ(Sign(lod::CompareEntryName(Named(c.a), c.b)), c.expected) << c.a << " vs " << c.b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CompareEntryNameTest,
-    ::testing::Values(OrderCase{"UnderscoreBeforeLetters", "a_b", "aab", -1},
-                      OrderCase{"UpperCaseFoldedAgainstUnderscore", "B", "a_", 1},
-                      OrderCase{"UpperCaseFoldedAgainstLetters", "B", "ba", -1},
-                      OrderCase{"EqualInAnyCase", "Foo.DEF", "foo.def", 0},  // only A..Z fold
-                      OrderCase{"NameBeforeItsExtensions", "abc", "abc.txt", -1},
-                      OrderCase{"BracketBeforeLetters", "[", "a", -1},
-                      OrderCase{"BacktickBeforeFoldedLetters", "`", "A", -1},
-                      OrderCase{"HighBytesAfterAscii", "\xC4", "z", 1},
-                      OrderCase{"HighBytesNotFolded", "\xC4", "\xE4", -1},
-                      OrderCase{"BothEmpty", "", "", 0}, OrderCase{"EmptyFirst", "", "a", -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CompareEntryNameTest,
+                         ::testing::Values(OrderCase{"UnderscoreBeforeLetters", "a_b", "aab", -1},
+                                           OrderCase{"UpperCaseFoldedAgainstUnderscore", "B", "a_", 1},
+                                           OrderCase{"UpperCaseFoldedAgainstLetters", "B", "ba", -1},
+                                           OrderCase{"EqualInAnyCase", "Foo.DEF", "foo.def", 0},  // only A..Z fold
+                                           OrderCase{"NameBeforeItsExtensions", "abc", "abc.txt", -1},
+                                           OrderCase{"BracketBeforeLetters", "[", "a", -1},
+                                           OrderCase{"BacktickBeforeFoldedLetters", "`", "A", -1},
+                                           OrderCase{"HighBytesAfterAscii", "\xC4", "z", 1},
+                                           OrderCase{"HighBytesNotFolded", "\xC4", "\xE4", -1},
+                                           OrderCase{"BothEmpty", "", "", 0}, OrderCase{"EmptyFirst", "", "a", -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompareEntryNameTest, NeverReadsPastTheSixteenNameBytes) {
   lod::TLodEntry entry;
   std::fill(entry.Name.begin(), entry.Name.end(), 'x');  // no terminating zero at all
-  entry.Offset = 0x41414141;                            // bytes that would compare if read
+  entry.Offset = 0x41414141;                             // bytes that would compare if read
   EXPECT_EQ(lod::CompareEntryName(entry, std::string(16, 'x')), 0);
   EXPECT_GT(lod::CompareEntryName(entry, std::string(15, 'x')), 0);
   EXPECT_LT(lod::CompareEntryName(entry, std::string(17, 'x')), 0);
@@ -57,7 +56,7 @@ TEST(FindEntryTest, ReturnsIndexOrComplementOfInsertionPoint) {
   EXPECT_EQ(lod::FindEntry(entries, "a_b"), 0);
   EXPECT_EQ(lod::FindEntry(entries, "BA"), 3);
   EXPECT_EQ(lod::FindEntry(entries, "c.TXT"), 4);
-  EXPECT_EQ(lod::FindEntry(entries, "A"), -1);     // before everything
+  EXPECT_EQ(lod::FindEntry(entries, "A"), -1);      // before everything
   EXPECT_EQ(lod::FindEntry(entries, "b.txt"), -4);  // between "B" and "ba"
   EXPECT_EQ(lod::FindEntry(entries, "zz"), -6);     // after everything
 }

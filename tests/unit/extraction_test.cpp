@@ -86,9 +86,10 @@ TEST_F(ExtractTest, ASourceThatEndsEarlyLeavesTheRestZero) {
   Bytes tail{'a', 'b', 'c'};  // the cut stream ends the file
   tail.insert(tail.end(), cut.begin(), cut.end());
   const auto end = static_cast<std::int32_t>(start + tail.size());
-  OpenBuilt({{"cut.txt", start + 3, static_cast<std::int32_t>(data.size()), 2, static_cast<std::int32_t>(packed.size())},
-             {"end.txt", end - 2, 10, 2, 0}},
-            tail);
+  OpenBuilt(
+      {{"cut.txt", start + 3, static_cast<std::int32_t>(data.size()), 2, static_cast<std::int32_t>(packed.size())},
+       {"end.txt", end - 2, 10, 2, 0}},
+      tail);
 
   archive.Extract(archive.Find("cut.txt"), "");
   ASSERT_EQ(archive.LastData.size(), data.size());

@@ -162,8 +162,8 @@ TEST_F(FileIoTest, ReadGivesTheWholeContent) {
 
 TEST_F(FileIoTest, ReadingAMissingFileFailsWithCodeTwo) {
   const std::string path = temp.File("missing.bin");
-  for (const EOSError& e : {FailureOf([&] { support::ReadFileBytes(path); }),
-                            FailureOf([&] { support::ReadFileText(path); })}) {
+  for (const EOSError& e :
+       {FailureOf([&] { support::ReadFileBytes(path); }), FailureOf([&] { support::ReadFileText(path); })}) {
     EXPECT_EQ(e.OSErrorCode, 2u);
     EXPECT_EQ(e.Message(), "System Error.  Code: 2.\r\n" + rtl::SysErrorMessage(2));
     EXPECT_NE(e.Address(), nullptr);
@@ -327,12 +327,11 @@ TEST_F(FileIoTest, FailuresOfTheWholeFileWritersNameTheirPath) {
     std::function<void()> write;
     std::string path;
   } cases[] = {
-      {"a new file whose folder is a file",
-       [&] { support::WriteNewFileBytes(temp.File("file\\f.bin"), {1}); }, blockedFolder},
-      {"a replacement whose folder is a file",
-       [&] { support::ReplaceFileBytes(temp.File("file\\f.bin"), {1}); }, blockedFolder},
-      {"a replacement of a folder", [&] { support::ReplaceFileBytes(temp.File("folder"), {1}); },
-       temp.File("folder")},
+      {"a new file whose folder is a file", [&] { support::WriteNewFileBytes(temp.File("file\\f.bin"), {1}); },
+       blockedFolder},
+      {"a replacement whose folder is a file", [&] { support::ReplaceFileBytes(temp.File("file\\f.bin"), {1}); },
+       blockedFolder},
+      {"a replacement of a folder", [&] { support::ReplaceFileBytes(temp.File("folder"), {1}); }, temp.File("folder")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -85,8 +85,8 @@ class FailingStream : public rtl::TFileStream {
   std::int32_t Write(const void* buffer, std::int32_t count) override {
     const int index = writes_++;
     if (Fails(index)) return count / 2;  // part of the bytes reach the file
-    return TFileStream::Write(buffer, count / 2) + TFileStream::Write(static_cast<const char*>(buffer) + count / 2,
-                                                                      count - count / 2);
+    return TFileStream::Write(buffer, count / 2) +
+           TFileStream::Write(static_cast<const char*>(buffer) + count / 2, count - count / 2);
   }
   void SetSize(std::int64_t size) override {
     if (keepsFailing_ && writes_ > failAt_) rtl::RaiseWriteError();
@@ -341,7 +341,8 @@ Bytes CutShort(Bytes bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Journals, LeftJournalTest,
     ::testing::Values(LeftJournalCase{"Empty", {}},
-                      LeftJournalCase{"CutShort", CutShort(lod::EncodeJournal(lod::Journal{320182, {{0, Bytes(12, 0)}}, std::nullopt}))},
+                      LeftJournalCase{"CutShort", CutShort(lod::EncodeJournal(lod::Journal{
+                                                      320182, {{0, Bytes(12, 0)}}, std::nullopt}))},
                       LeftJournalCase{"OfALongerArchive",
                                       lod::EncodeJournal(lod::Journal{400000, {{0, Bytes(12, 0)}}, std::nullopt})}),
     [](const auto& info) { return std::string(info.param.what); });

@@ -110,8 +110,8 @@ TEST_P(StoresTogetherTest, LeaveTheBytesOfStoresOneByOne) {
     archive.FileName = folder.File(name);
     WriteAll(archive.FileName, GetParam().archive);
     archive.Open();
-    const std::vector<lod::StoreRequest> requests = {lod::TypedByName(def, "Tree.def"), lod::TypedByName(mask, "Tree.msk"),
-                                                     lod::TypedByName(mask, "Tree.msg")};
+    const std::vector<lod::StoreRequest> requests = {
+        lod::TypedByName(def, "Tree.def"), lod::TypedByName(mask, "Tree.msk"), lod::TypedByName(mask, "Tree.msg")};
     if (together) {
       archive.StoreAll(requests, std::nullopt);
     } else {
@@ -126,16 +126,17 @@ TEST_P(StoresTogetherTest, LeaveTheBytesOfStoresOneByOne) {
   ExpectEntries(ParseArchive(oneByOne), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Archives, StoresTogetherTest,
-    ::testing::Values(TogetherCase{"Empty", lod::EmptyArchiveBytes(), {}},
-                      // Each store's table takes over the bytes that the store before placed.
-                      TogetherCase{"HeaderOnly", TightArchive({}), {}},
-                      TogetherCase{"Tight",
-                                   TightArchive({{"a.dat", RandomBytes(40, 1)}, {"Tree.msk", RandomBytes(9, 2)},
-                                                 {"z.dat", RandomBytes(300, 3)}}),
-                                   {{"a.dat", RandomBytes(40, 1)}, {"z.dat", RandomBytes(300, 3)}}}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Archives, StoresTogetherTest,
+                         ::testing::Values(TogetherCase{"Empty", lod::EmptyArchiveBytes(), {}},
+                                           // Each store's table takes over the bytes that the store before placed.
+                                           TogetherCase{"HeaderOnly", TightArchive({}), {}},
+                                           TogetherCase{
+                                               "Tight",
+                                               TightArchive({{"a.dat", RandomBytes(40, 1)},
+                                                             {"Tree.msk", RandomBytes(9, 2)},
+                                                             {"z.dat", RandomBytes(300, 3)}}),
+                                               {{"a.dat", RandomBytes(40, 1)}, {"z.dat", RandomBytes(300, 3)}}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(StorePlanTest, MovesEntriesInTheTableAreaLowestFirstBeforePlacingTheNewOne) {
   std::vector<lod::TLodEntry> table(2);
@@ -201,7 +202,8 @@ Bytes GrowthEntryData(int i) {
 Bytes Packed(const Bytes& data) {
   uLongf length = compressBound(static_cast<uLong>(data.size()));
   Bytes packed(length);
-  if (compress(packed.data(), &length, data.data(), static_cast<uLong>(data.size())) != Z_OK) throw std::runtime_error("compress");
+  if (compress(packed.data(), &length, data.data(), static_cast<uLong>(data.size())) != Z_OK)
+    throw std::runtime_error("compress");
   packed.resize(length);
   return packed;
 }
@@ -239,9 +241,9 @@ TEST(LodGrowthTest, StoresPastTheTableAreaMoveTheDataInTheWayAndKeepEveryEntry) 
   PreparedArchive prepared = NearlyFullTableArea(kPrepared);
   const ParsedArchive before = ParseArchive(prepared.file);
   ASSERT_EQ(CheckArchive(before), "");
-  const ParsedEntry firstInFile = *std::min_element(
-      before.entries.begin(), before.entries.end(),
-      [](const ParsedEntry& a, const ParsedEntry& b) { return a.offset < b.offset; });
+  const ParsedEntry firstInFile =
+      *std::min_element(before.entries.begin(), before.entries.end(),
+                        [](const ParsedEntry& a, const ParsedEntry& b) { return a.offset < b.offset; });
   ASSERT_EQ(firstInFile.offset, 320092);
   TempFolder folder;
   lod::TLOD archive;
@@ -290,7 +292,8 @@ class ClaimedSizeStream : public rtl::TStream {
  public:
   ClaimedSizeStream(std::int32_t count, std::int64_t size) : size_(size) {
     header_ = Bytes{'L', 'O', 'D', 0, 200, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) header_.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      header_.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i)));
   }
   std::int32_t Read(void* buffer, std::int32_t count) override {
     if (position_ >= static_cast<std::int64_t>(header_.size())) {
@@ -304,8 +307,9 @@ class ClaimedSizeStream : public rtl::TStream {
   }
   std::int32_t Write(const void*, std::int32_t) override { return 0; }
   std::int64_t Seek(std::int64_t offset, rtl::SeekOrigin origin) override {
-    position_ = origin == rtl::SeekOrigin::End ? size_ + offset
-                : origin == rtl::SeekOrigin::Current ? position_ + offset : offset;
+    position_ = origin == rtl::SeekOrigin::End       ? size_ + offset
+                : origin == rtl::SeekOrigin::Current ? position_ + offset
+                                                     : offset;
     return position_;
   }
   bool readPastHeader = false;

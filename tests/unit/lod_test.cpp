@@ -203,11 +203,19 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"GrowingOneByteIntoTheNextEntryMovesToTheEnd", kRoomWithGap, "a.dat", 101, kDataStart + 150,
                       kDataStart + 251},
         // As a store leaves it: the empty entry's offset is where the next bytes went.
-        PlacementCase{"AnEmptyEntryAppends", {{"b.dat", kDataStart, 30}, {"empty.dat", kDataStart, 0}}, "empty.dat", 20,
-                      kDataStart + 30, kDataStart + 50},
+        PlacementCase{"AnEmptyEntryAppends",
+                      {{"b.dat", kDataStart, 30}, {"empty.dat", kDataStart, 0}},
+                      "empty.dat",
+                      20,
+                      kDataStart + 30,
+                      kDataStart + 50},
         // An empty entry holds no bytes to reuse, however much room follows its offset.
-        PlacementCase{"AnEmptyEntryWithRoomAfterItAppends", {{"a.dat", kDataStart, 0}, {"b.dat", kDataStart + 100, 50}},
-                      "a.dat", 20, kDataStart + 150, kDataStart + 170}),
+        PlacementCase{"AnEmptyEntryWithRoomAfterItAppends",
+                      {{"a.dat", kDataStart, 0}, {"b.dat", kDataStart + 100, 50}},
+                      "a.dat",
+                      20,
+                      kDataStart + 150,
+                      kDataStart + 170}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LodTest, ReplacingIgnoresCaseAndTakesTheNewSpelling) {
@@ -322,14 +330,18 @@ TEST_P(OpenRefusesTest, RefusesAndLeavesTheFileAlone) {
   EXPECT_EQ(ReadAll(archive.FileName), content);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OpenRefusesTest,
-    ::testing::Values(BadArchiveCase{"EmptyFile", [] { return Bytes{}; }, false},
-                      BadArchiveCase{"ShorterThanTheHeader", [] { return Bytes{'L', 'O', 'D', 0, 200}; }, false},
-                      BadArchiveCase{"TextFile", [] { return Bytes(400000, 'T'); }, true},
-                      BadArchiveCase{"NegativeCount", [] { return Header(-1, 1000); }, false},
-                      BadArchiveCase{"CountBeyondTheFile", [] { return Header(30, 92 + 29 * 32); }, false},
-                      BadArchiveCase{"HugeCount", [] { return Header(0x7FFFFFFF, 1000); }, false}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, OpenRefusesTest,
+                         ::testing::Values(BadArchiveCase{"EmptyFile", [] { return Bytes{}; }, false},
+                                           BadArchiveCase{"ShorterThanTheHeader",
+                                                          [] {
+                                                            return Bytes{'L', 'O', 'D', 0, 200};
+                                                          },
+                                                          false},
+                                           BadArchiveCase{"TextFile", [] { return Bytes(400000, 'T'); }, true},
+                                           BadArchiveCase{"NegativeCount", [] { return Header(-1, 1000); }, false},
+                                           BadArchiveCase{"CountBeyondTheFile", [] { return Header(30, 92 + 29 * 32); },
+                                                          false},
+                                           BadArchiveCase{"HugeCount", [] { return Header(0x7FFFFFFF, 1000); }, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace lod_test

@@ -9,9 +9,9 @@
 
 #include "bmp_file_builder.h"
 #include "file_bytes.h"
-#include "lod/object/object_package_error.h"
 #include "lod/object/object_member_search.h"
 #include "lod/object/object_package.h"
+#include "lod/object/object_package_error.h"
 #include "object_package_builder.h"
 #include "os/os.h"
 #include "rtl/exception.h"
@@ -105,8 +105,12 @@ TEST(ObjectPackageTest, NameInAHeaderIsComparedByteForByte) {
 // The search starts at the previous member's data: an empty DEF whose header is followed at
 // once by the mask header, with no zero byte between them.
 TEST(ObjectPackageTest, HeaderRightAtThePreviousMembersDataIsFound) {
-  Bytes package = Concat({ToBytes("Tree.defTree.msk"), ZlibStream(kMask), {0}, ToBytes("Tree.txt"),
-                          ZlibStream(ToBytes(kText)), Bytes(8, 0xFF)});
+  Bytes package = Concat({ToBytes("Tree.defTree.msk"),
+                          ZlibStream(kMask),
+                          {0},
+                          ToBytes("Tree.txt"),
+                          ZlibStream(ToBytes(kText)),
+                          Bytes(8, 0xFF)});
   AppendLe32(package, 0);
   package.insert(package.end(), 8, 0xFF);
   AppendLe32(package, static_cast<std::int32_t>(kMask.size()));
@@ -158,9 +162,7 @@ TEST(ObjectPackageTest, MembersLargerThanTheInflateBufferComeOutWhole) {
   EXPECT_EQ(object.Mask, mask);
 }
 
-TEST(ObjectPackageTest, TextSizeBelowZeroGivesAnEmptyText) {
-  EXPECT_EQ(Unpack(TreeDeclaring(2, -1)).Text, "");
-}
+TEST(ObjectPackageTest, TextSizeBelowZeroGivesAnEmptyText) { EXPECT_EQ(Unpack(TreeDeclaring(2, -1)).Text, ""); }
 
 TEST(ObjectPackageTest, UnpackingLeavesThePackageAsItWas) {
   Bytes package = ObjectPackage("Tree", kDef, kMask, kText);
@@ -208,8 +210,7 @@ const std::string kCutShort = "The object package's ";
 INSTANTIATE_TEST_SUITE_P(
     Packages, UnpackFailureTest,
     ::testing::Values(
-        FailureCase{"NoDot", ToBytes("Tree\0def"s + std::string(40, '\xFF')),
-                    "The object package holds no \".\""},
+        FailureCase{"NoDot", ToBytes("Tree\0def"s + std::string(40, '\xFF')), "The object package holds no \".\""},
         FailureCase{"EmptyPackage", {}, "The object package holds no \".\""},
         FailureCase{"NoMaskHeader", TreeWithHeader(1, "Tree.msl"), "The object package has no mask member"},
         FailureCase{"NoTextHeader", TreeWithHeader(2, "Tree.tx"), "The object package has no text member"},

@@ -37,8 +37,8 @@ TEST_F(SwitchArchiveTest, AnExistingOtherArchiveIsOpened) {
 
 TEST_F(SwitchArchiveTest, TheSameArchiveAMissingFileOrAFolderChangeNothing) {
   std::filesystem::create_directory(folder.File("folder.lod"));
-  for (const std::string& path : {rtl::UpperCaseAscii(folder.File("h3bitmap.lod")), folder.File("missing.lod"),
-                                  folder.File("folder.lod")}) {
+  for (const std::string& path :
+       {rtl::UpperCaseAscii(folder.File("h3bitmap.lod")), folder.File("missing.lod"), folder.File("folder.lod")}) {
     EXPECT_FALSE(app::SwitchArchive(archive, path)) << path;
     EXPECT_EQ(archive.FileName, folder.File("h3bitmap.lod"));
   }

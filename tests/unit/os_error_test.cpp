@@ -16,7 +16,9 @@ using support::EOSError;
 // The addition keeps the call from becoming a jump, which would lose this frame.
 [[gnu::noinline]] std::intptr_t CheckHere(std::intptr_t value) { return support::CheckOSResult(value) + 1; }
 
-const char* StartOf(auto* function) { return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(function)); }
+const char* StartOf(auto* function) {
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(function));
+}
 
 // Generous for an unoptimised, instrumented build, yet far smaller than any distance to
 // the library's code in another object file.

@@ -28,7 +28,8 @@ Bytes Triples() {
 std::vector<os::PaletteEntry> Entries(std::uint32_t count) {
   std::vector<os::PaletteEntry> entries;
   for (std::uint32_t i = 0; i < count; ++i) {
-    entries.push_back({static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(200 - i), 0});
+    entries.push_back(
+        {static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(200 - i), 0});
   }
   return entries;
 }

@@ -104,13 +104,15 @@ TEST_P(PathColonTest, SplitsAtAColonOnlyOnWindows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathColonTest,
-    testing::Values(ColonCase{"DriveLetter", "C:a.lod", {"C:", "a.lod", ".lod"}, {"", "C:a.lod", ".lod"}},
-                    ColonCase{"LowerCaseDriveLetter", "a:readme.txt", {"a:", "readme.txt", ".txt"},
-                              {"", "a:readme.txt", ".txt"}},
-                    ColonCase{"ColonAfterAFolder", "in/notes:readme.txt", {"in/notes:", "readme.txt", ".txt"},
-                              {"in/", "notes:readme.txt", ".txt"}},
-                    ColonCase{"DotBeforeTheColon", "C.d:file", {"C.d:", "file", ""}, {"", "C.d:file", ".d:file"}},
-                    ColonCase{"DriveAlone", "C:", {"C:", "", ""}, {"", "C:", ""}}),
+    testing::Values(
+        ColonCase{"DriveLetter", "C:a.lod", {"C:", "a.lod", ".lod"}, {"", "C:a.lod", ".lod"}},
+        ColonCase{"LowerCaseDriveLetter", "a:readme.txt", {"a:", "readme.txt", ".txt"}, {"", "a:readme.txt", ".txt"}},
+        ColonCase{"ColonAfterAFolder",
+                  "in/notes:readme.txt",
+                  {"in/notes:", "readme.txt", ".txt"},
+                  {"in/", "notes:readme.txt", ".txt"}},
+        ColonCase{"DotBeforeTheColon", "C.d:file", {"C.d:", "file", ""}, {"", "C.d:file", ".d:file"}},
+        ColonCase{"DriveAlone", "C:", {"C:", "", ""}, {"", "C:", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplacePathExtTest, TakesAnyExtensionIncludingNone) {
@@ -141,8 +143,14 @@ TEST(IsSlashAtTest, OnlyBackslashAndSlashCountAndPositionsOutsideThePathDoNot) {
 
 TEST(StripTrailingSlashTest, DropsOneTrailingSlashOnly) {
   const std::pair<std::string, std::string> cases[] = {
-      {"C:\\Games\\", "C:\\Games"}, {"dir/", "dir"},   {"dir\\\\", "dir\\"}, {"C:", "C:"},
-      {"C:\\", "C:"},               {"name", "name"}, {"", ""},             {"\\", ""},
+      {"C:\\Games\\", "C:\\Games"},
+      {"dir/", "dir"},
+      {"dir\\\\", "dir\\"},
+      {"C:", "C:"},
+      {"C:\\", "C:"},
+      {"name", "name"},
+      {"", ""},
+      {"\\", ""},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(StripTrailingSlash(path), expected) << path;
 }

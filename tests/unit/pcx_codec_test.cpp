@@ -106,8 +106,7 @@ TEST(PcxReader, RefusesWhatItCannotRead) {
       {"1 bit in two planes", FileOf(Header(1, 2, 2, 1, 2), Bytes(4)), graphics::kPcxUnknownFormatText},
       {"8 bits in four planes", FileOf(Header(8, 4, 2, 1, 2), Bytes(8)), graphics::kPcxUnknownFormatText},
       {"rows missing", FileOf(Header(8, 3, 2, 2, 2), {0xC2, 0x01, 0xC4, 0x02}), graphics::kPcxUnknownFormatText},
-      {"palette marker not 12", FileOf(Header(8, 1, 2, 1, 2), {1, 2}, PaletteBlock(13)),
-       graphics::kPcxNoPaletteText},
+      {"palette marker not 12", FileOf(Header(8, 1, 2, 1, 2), {1, 2}, PaletteBlock(13)), graphics::kPcxNoPaletteText},
   };
   for (const auto& c : cases) {
     graphics::TJvPcx bitmap;
@@ -211,7 +210,9 @@ class FileGoingOn : public rtl::TStream {
   }
   std::int32_t Write(const void*, std::int32_t) override { return 0; }
   std::int64_t Seek(std::int64_t offset, rtl::SeekOrigin origin) override {
-    const std::int64_t base = origin == rtl::SeekOrigin::Beginning ? 0 : origin == rtl::SeekOrigin::Current ? position_ : size_;
+    const std::int64_t base = origin == rtl::SeekOrigin::Beginning ? 0
+                              : origin == rtl::SeekOrigin::Current ? position_
+                                                                   : size_;
     position_ = base + offset;
     return position_;
   }
@@ -246,9 +247,15 @@ TEST(PcxReader, DataFarPastTheLastRowIsNeitherReadNorDecoded) {
     Bytes filler;
     Bytes tail;
   } cases[] = {
-      {"runs of 63 after the rows", Header(8, 3, 2, 2, 2), {0xC2, 0x11, 0x21, 0x22, 0xC3, 0x31, 0xC3, 0x41, 0x51, 0x52, 0x61, 0x62},
-       {0xFF, 0x00}, {}},
-      {"a run reaching past the rows", Header(8, 1, 2, 3, 2), {0x01, 0x02, 0x03, 0x04, 0x05, 0xFF, 0x06}, {0xFF, 0x07},
+      {"runs of 63 after the rows",
+       Header(8, 3, 2, 2, 2),
+       {0xC2, 0x11, 0x21, 0x22, 0xC3, 0x31, 0xC3, 0x41, 0x51, 0x52, 0x61, 0x62},
+       {0xFF, 0x00},
+       {}},
+      {"a run reaching past the rows",
+       Header(8, 1, 2, 3, 2),
+       {0x01, 0x02, 0x03, 0x04, 0x05, 0xFF, 0x06},
+       {0xFF, 0x07},
        PaletteBlock()},
       {"stored raw", raw, trueColourRows, {0xC6, 0x00, 0x13}, {}},
   };
@@ -351,8 +358,8 @@ TEST(PcxWriter, WhatItWritesReadsBackTheSame) {
     std::int32_t width;
     std::uint32_t colours;
   } cases[] = {
-      {rtl::pf1bit, 13, 0}, {rtl::pf4bit, 7, 16}, {rtl::pf8bit, 9, 256}, {rtl::pf24bit, 11, 0},
-      {rtl::pf8bit, 1100, 256}, {rtl::pf24bit, 12000, 0},
+      {rtl::pf1bit, 13, 0},  {rtl::pf4bit, 7, 16},     {rtl::pf8bit, 9, 256},
+      {rtl::pf24bit, 11, 0}, {rtl::pf8bit, 1100, 256}, {rtl::pf24bit, 12000, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << c.format << " width " << c.width);

@@ -42,7 +42,8 @@ Expected ReadExpected(const fs::path& path) {
 std::vector<std::string> FixtureNames() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(kFixtures)) {
-    if (entry.path().extension() == ".pcx" && entry.path().stem() != "odd_width") names.push_back(entry.path().stem().string());
+    if (entry.path().extension() == ".pcx" && entry.path().stem() != "odd_width")
+      names.push_back(entry.path().stem().string());
   }
   return names;
 }

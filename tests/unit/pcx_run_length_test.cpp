@@ -13,9 +13,7 @@ namespace pcx_run_length_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Contents(rtl::TMemoryStream& stream) {
-  return Bytes(stream.Memory(), stream.Memory() + stream.Size());
-}
+Bytes Contents(rtl::TMemoryStream& stream) { return Bytes(stream.Memory(), stream.Memory() + stream.Size()); }
 
 void Fill(rtl::TMemoryStream& stream, const Bytes& bytes) {
   stream.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -118,7 +116,8 @@ TEST(PcxRunLength, DecodingInPartsGivesTheSameBytesAsDecodingWhole) {
     EXPECT_EQ(decoder.Skip(static_cast<std::int64_t>(part)), static_cast<std::int64_t>(part));
     Bytes parts(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(part));
     Bytes piece(part);
-    while (const std::size_t decoded = decoder.Decode(piece)) parts.insert(parts.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(decoded));
+    while (const std::size_t decoded = decoder.Decode(piece))
+      parts.insert(parts.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(decoded));
     EXPECT_EQ(parts, whole) << "parts of " << part;
     EXPECT_EQ(decoder.Skip(1), 0) << "parts of " << part;
   }
@@ -126,7 +125,8 @@ TEST(PcxRunLength, DecodingInPartsGivesTheSameBytesAsDecodingWhole) {
 
 TEST(PcxRunLength, LongDataRoundTripsAndDecodingInPlaceReplacesTheContent) {
   Bytes plain;
-  for (std::size_t i = 0; i < 5000; ++i) plain.push_back(static_cast<std::uint8_t>((i / 37) * 29 + (i % 5 == 0 ? i : 0)));
+  for (std::size_t i = 0; i < 5000; ++i)
+    plain.push_back(static_cast<std::uint8_t>((i / 37) * 29 + (i % 5 == 0 ? i : 0)));
   const Bytes encoded = Encode(plain);
   EXPECT_EQ(Decode(encoded), plain);
 

@@ -31,8 +31,8 @@ constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
 std::vector<os::PaletteEntry> Entries(std::uint32_t count) {
   std::vector<os::PaletteEntry> entries;
   for (std::uint32_t i = 0; i < count; ++i) {
-    entries.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                       static_cast<std::uint8_t>(i * 5 + 1), 0});
+    entries.push_back(
+        {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 5 + 1), 0});
   }
   return entries;
 }
@@ -55,7 +55,8 @@ Bytes RowBytes(const TBitmap& bitmap, std::int32_t y, std::size_t count) {
 // Gives every used byte of every row a value of its own.
 void FillPattern(TBitmap& bitmap, std::size_t rowBytes, unsigned seed = 1) {
   for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
-    for (std::size_t i = 0; i < rowBytes; ++i) bitmap.ScanLine(y)[i] = static_cast<std::uint8_t>(seed * 31 + y * 43 + i * 7);
+    for (std::size_t i = 0; i < rowBytes; ++i)
+      bitmap.ScanLine(y)[i] = static_cast<std::uint8_t>(seed * 31 + y * 43 + i * 7);
   }
 }
 
@@ -180,7 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         OtherFormatCase{"OneBit", rtl::pf1bit, 2, {0x40}, {0x80}, {1, 255, 0, 6, 254, 1, 6, 254, 1, 1, 255, 0}},
         OtherFormatCase{"FourBit", rtl::pf4bit, 2, {0x2F}, {0x30}, {11, 253, 2, 76, 240, 15, 16, 252, 3, 1, 255, 0}},
-        OtherFormatCase{"ThirtyTwoBit", rtl::pf32bit, 2, {1, 2, 3, 99, 4, 5, 6, 98}, {7, 8, 9, 97, 10, 11, 12, 96},
+        OtherFormatCase{"ThirtyTwoBit",
+                        rtl::pf32bit,
+                        2,
+                        {1, 2, 3, 99, 4, 5, 6, 98},
+                        {7, 8, 9, 97, 10, 11, 12, 96},
                         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         OtherFormatCase{"FifteenBit", rtl::pf15bit, 1, {0xFF, 0x7F}, {0x00, 0x7C}, {255, 255, 255, 0, 0, 255}},
         OtherFormatCase{"SixteenBit", rtl::pf16bit, 1, {0xE0, 0x07}, {0x1F, 0x00}, {0, 255, 0, 255, 0, 0}},
@@ -353,8 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Empty pictures have no data.
                     RefusedCase{"DataForAnEmptyEightBitPicture", kLine184, 1, 0, 2, 780},
                     RefusedCase{"DataForAnEmptyTwentyFourBitPicture", kLine184, 3, 3, 0, 12},
-                    RefusedCase{"NoBytes", kLine184, 0, 0, 0, 0},
-                    RefusedCase{"ElevenBytes", kLine184, 0, 0, 0, 11},
+                    RefusedCase{"NoBytes", kLine184, 0, 0, 0, 0}, RefusedCase{"ElevenBytes", kLine184, 0, 0, 0, 11},
                     RefusedCase{"EightBitPaletteOneByteShort", kLine184, 6, 3, 2, 785},
                     RefusedCase{"EightBitWithoutPalette", kLine184, 6, 3, 2, 18},
                     RefusedCase{"TwentyFourBitOneByteShort", kLine184, 3, 1, 1, 14},
@@ -403,7 +407,9 @@ TEST_P(RoundTrip, BitmapRecordBitmapGivesTheSameRecord) {
 INSTANTIATE_TEST_SUITE_P(Pictures, RoundTrip,
                          testing::Values(RoundTripCase{"EightBitFullPalette", rtl::pf8bit, 256, 5, 16},
                                          RoundTripCase{"TwentyFourBit", rtl::pf24bit, 0, 15, 17}),
-                         [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RoundTripCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(PictureRecord, TheTopRowComesFirstWhateverTheBitmapsRowOrder) {
   for (const rtl::TPixelFormat format : {rtl::pf8bit, rtl::pf24bit}) {
@@ -419,8 +425,9 @@ TEST(PictureRecord, TheTopRowComesFirstWhateverTheBitmapsRowOrder) {
     const lod::TPictureRecord fromBottomUp = lod::BitmapToRecord(bottomUp);
     const lod::TPictureRecord fromTopDown = lod::BitmapToRecord(topDown);
     EXPECT_EQ(fromTopDown.Data, fromBottomUp.Data);
-    EXPECT_EQ(Bytes(fromTopDown.Data.begin() + 12, fromTopDown.Data.begin() + 12 + static_cast<std::ptrdiff_t>(rowBytes)),
-              RowBytes(topDown, 0, rowBytes));
+    EXPECT_EQ(
+        Bytes(fromTopDown.Data.begin() + 12, fromTopDown.Data.begin() + 12 + static_cast<std::ptrdiff_t>(rowBytes)),
+        RowBytes(topDown, 0, rowBytes));
 
     // Back into a top-down target: row 0 is still the record's first row, and the target
     // keeps its order.

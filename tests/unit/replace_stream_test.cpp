@@ -25,7 +25,8 @@ Bytes Sequence(std::size_t count, std::uint8_t first) {
 // A memory stream that notes its release in a shared log.
 class TLoggedStream : public rtl::TMemoryStream {
  public:
-  TLoggedStream(const Bytes& bytes, std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {
+  TLoggedStream(const Bytes& bytes, std::string name, std::vector<std::string>* log)
+      : name_(std::move(name)), log_(log) {
     WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
   }
   ~TLoggedStream() override {
@@ -50,7 +51,9 @@ Bytes ReadAt(TKwReplaceStream& stream, std::int64_t position, std::int32_t count
   return buffer;
 }
 
-Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) { return Bytes(bytes.begin() + from, bytes.begin() + to); }
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
+  return Bytes(bytes.begin() + from, bytes.begin() + to);
+}
 
 // 100 source bytes 0..99, 54 replacement bytes 200..253 over the start of it.
 class KwReplaceStreamTest : public ::testing::Test {

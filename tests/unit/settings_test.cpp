@@ -30,13 +30,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ArgumentsCase{"None", {}, false, false, false, ""},
                       ArgumentsCase{"SwitchesOnly", {"/Silent", "/NoBackup"}, true, true, false, ""},
                       ArgumentsCase{"TwoInputs", {"a.txt", "b.txt"}, false, false, false, "a.txt"},
-                      ArgumentsCase{"SwitchesAroundTheInputInAnyCase", {"/nobackup", "a.txt", "/SILENT", "/overwritebackup"},
-                                    true, true, true, "a.txt"},
+                      ArgumentsCase{"SwitchesAroundTheInputInAnyCase",
+                                    {"/nobackup", "a.txt", "/SILENT", "/overwritebackup"},
+                                    true,
+                                    true,
+                                    true,
+                                    "a.txt"},
                       // Only the whole argument counts as a switch.
                       ArgumentsCase{"SwitchLookalikes", {"/Silent:", "-Silent"}, false, false, false, "/Silent:"},
                       ArgumentsCase{"DashBeforeASwitch", {"-Silent", "/Silent"}, true, false, false, "-Silent"},
                       // An empty argument ends the list.
-                      ArgumentsCase{"EmptyArgumentEndsTheList", {"/NoBackup", "", "/Silent", "a.txt"}, false, true, false, ""}),
+                      ArgumentsCase{
+                          "EmptyArgumentEndsTheList", {"/NoBackup", "", "/Silent", "a.txt"}, false, true, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChooseRouteTest, RoutesByExtensionIgnoringAsciiCase) {

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
+#include "file_bytes.h"
 #include "os/os.h"
 #include "temp_folder.h"
-#include "file_bytes.h"
 
 namespace share_mode_test {
 

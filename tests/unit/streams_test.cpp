@@ -29,7 +29,9 @@ using testing_support::WriteAll;
 class Digits : public TMemoryStream {
  public:
   Digits() { Write("0123456789", 10); }
-  std::string Content() { return std::string(reinterpret_cast<const char*>(Memory()), static_cast<std::size_t>(Size())); }
+  std::string Content() {
+    return std::string(reinterpret_cast<const char*>(Memory()), static_cast<std::size_t>(Size()));
+  }
 };
 
 struct ReadCase {
@@ -84,15 +86,15 @@ TEST_P(MemoryStreamWriteTest, WritesInPlaceOrGrowsAndRefusesImpossibleRanges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MemoryStreamWriteTest,
-    testing::Values(WriteCase{"OverTheStart", 0, 3, 3, "abc3456789"}, WriteCase{"UpToTheEnd", 8, 2, 2, "01234567ab"},
-                    WriteCase{"GrowingPastTheEnd", 8, 4, 4, "01234567abcd"},
-                    WriteCase{"AppendedAtTheEnd", 10, 6, 6, "0123456789abcdef"},
-                    WriteCase{"PositionMinusOne", -1, 3, 0, "0123456789"},
-                    WriteCase{"PositionMinusThree", -3, 3, 0, "0123456789"},
-                    WriteCase{"NegativeCount", 2, -1, 0, "0123456789"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MemoryStreamWriteTest,
+                         testing::Values(WriteCase{"OverTheStart", 0, 3, 3, "abc3456789"},
+                                         WriteCase{"UpToTheEnd", 8, 2, 2, "01234567ab"},
+                                         WriteCase{"GrowingPastTheEnd", 8, 4, 4, "01234567abcd"},
+                                         WriteCase{"AppendedAtTheEnd", 10, 6, 6, "0123456789abcdef"},
+                                         WriteCase{"PositionMinusOne", -1, 3, 0, "0123456789"},
+                                         WriteCase{"PositionMinusThree", -3, 3, 0, "0123456789"},
+                                         WriteCase{"NegativeCount", 2, -1, 0, "0123456789"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryStreamTest, GrowsFromEmptyAndSeeksFromEveryOrigin) {
   TMemoryStream stream;
@@ -263,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 rtl::fmOpenRead | rtl::fmShareDenyNone, false},
                     SharingCase{"ExclusiveRefusesExclusive", rtl::fmOpenReadWrite | rtl::fmShareExclusive,
                                 rtl::fmOpenReadWrite | rtl::fmShareExclusive, false},
-                    SharingCase{"ExclusiveRefusesCreate", rtl::fmOpenReadWrite | rtl::fmShareExclusive, rtl::fmCreate, false},
+                    SharingCase{"ExclusiveRefusesCreate", rtl::fmOpenReadWrite | rtl::fmShareExclusive, rtl::fmCreate,
+                                false},
                     SharingCase{"SharingReaderRefusesExclusive", rtl::fmOpenRead | rtl::fmShareDenyNone,
                                 rtl::fmOpenReadWrite | rtl::fmShareExclusive, false},
                     SharingCase{"SharingReaderRefusesAnExclusiveReader", rtl::fmOpenRead | rtl::fmShareDenyNone,

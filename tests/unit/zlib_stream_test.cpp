@@ -43,9 +43,7 @@ Bytes Uncompress(const Bytes& packed, std::size_t size) {
   return out;
 }
 
-Bytes Content(TMemoryStream& stream) {
-  return Bytes(stream.Memory(), stream.Memory() + stream.Size());
-}
+Bytes Content(TMemoryStream& stream) { return Bytes(stream.Memory(), stream.Memory() + stream.Size()); }
 
 TMemoryStream* SourceOf(const Bytes& packed, TMemoryStream& stream) {
   stream.WriteBuffer(packed.data(), static_cast<std::int32_t>(packed.size()));
@@ -106,7 +104,8 @@ TEST(DecompressionStreamTest, OneReadStopsAtTheStreamEndAndLaterReadsGiveNothing
   TMemoryStream source;
   TDecompressionStream decompressor(*SourceOf(Compress2(data, 6), source));
   Bytes out(data.size() + 1000);
-  EXPECT_EQ(decompressor.Read(out.data(), static_cast<std::int32_t>(out.size())), static_cast<std::int32_t>(data.size()));
+  EXPECT_EQ(decompressor.Read(out.data(), static_cast<std::int32_t>(out.size())),
+            static_cast<std::int32_t>(data.size()));
   out.resize(data.size());
   EXPECT_EQ(out, data);
   EXPECT_EQ(decompressor.Position(), static_cast<std::int64_t>(data.size()));
@@ -119,7 +118,8 @@ class TricklingSource : public rtl::TStream {
  public:
   explicit TricklingSource(const Bytes& data) : data_(data) {}
   std::int32_t Read(void* buffer, std::int32_t count) override {
-    const auto moved = static_cast<std::int32_t>(std::min<std::size_t>({static_cast<std::size_t>(count), 13, data_.size() - at_}));
+    const auto moved =
+        static_cast<std::int32_t>(std::min<std::size_t>({static_cast<std::size_t>(count), 13, data_.size() - at_}));
     std::memcpy(buffer, data_.data() + at_, static_cast<std::size_t>(moved));
     at_ += static_cast<std::size_t>(moved);
     return moved;
@@ -138,7 +138,8 @@ TEST(DecompressionStreamTest, ASourceGivingShortPiecesIsReadUntilItEnds) {
   TricklingSource source(packed);
   TDecompressionStream decompressor(source);
   Bytes out(data.size());
-  EXPECT_EQ(decompressor.Read(out.data(), static_cast<std::int32_t>(out.size())), static_cast<std::int32_t>(data.size()));
+  EXPECT_EQ(decompressor.Read(out.data(), static_cast<std::int32_t>(out.size())),
+            static_cast<std::int32_t>(data.size()));
   EXPECT_EQ(out, data);
 }
 

@@ -42,8 +42,8 @@ std::string TextOf(HWND window) {
   if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
   std::string text(length + 1, '\0');
   DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                           SMTO_ABORTIFHUNG, 2000, &copied)) {
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                           2000, &copied)) {
     return {};
   }
   text.resize(copied);
@@ -122,8 +122,8 @@ class MemoryCanvas {
 
 Pixels CaptureFromScreen(const RECT& area) {
   MemoryCanvas canvas(area.right - area.left, area.bottom - area.top);
-  BitBlt(canvas.dc(), 0, 0, area.right - area.left, area.bottom - area.top, canvas.screen(), area.left,
-         area.top, SRCCOPY);
+  BitBlt(canvas.dc(), 0, 0, area.right - area.left, area.bottom - area.top, canvas.screen(), area.left, area.top,
+         SRCCOPY);
   return canvas.Read();
 }
 
@@ -164,13 +164,10 @@ Verdict ClassifyIcon(HWND iconControl) {
   const struct {
     const char* name;
     LPCSTR id;
-  } candidates[] = {{"error", IDI_HAND},
-                    {"information", IDI_ASTERISK},
-                    {"warning", IDI_EXCLAMATION},
-                    {"question", IDI_QUESTION}};
+  } candidates[] = {
+      {"error", IDI_HAND}, {"information", IDI_ASTERISK}, {"warning", IDI_EXCLAMATION}, {"question", IDI_QUESTION}};
   for (const auto& candidate : candidates) {
-    const double distance =
-        Distance(shown, Render(LoadIconA(nullptr, candidate.id), width, height, shown.front()));
+    const double distance = Distance(shown, Render(LoadIconA(nullptr, candidate.id), width, height, shown.front()));
     std::fprintf(stderr, "probe: %s icon differs by %.1f per pixel\n", candidate.name, distance);
     if (distance < verdict.distance) verdict = {candidate.name, distance};
   }
@@ -218,9 +215,9 @@ int main(int argc, char** argv) {
   RECT ok{};
   GetWindowRect(search.found, &box);
   GetWindowRect(controls.ok, &ok);
-  std::printf("icon: %s\nbox: %ld %ld %ld %ld\nok: %ld %ld %ld %ld\nscreen: %d %d\ntext:\n%s", icon.name,
-              box.left, box.top, box.right, box.bottom, ok.left, ok.top, ok.right, ok.bottom,
-              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), text.c_str());
+  std::printf("icon: %s\nbox: %ld %ld %ld %ld\nok: %ld %ld %ld %ld\nscreen: %d %d\ntext:\n%s", icon.name, box.left,
+              box.top, box.right, box.bottom, ok.left, ok.top, ok.right, ok.bottom, GetSystemMetrics(SM_CXSCREEN),
+              GetSystemMetrics(SM_CYSCREEN), text.c_str());
   std::fflush(stdout);
 
   PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(controls.ok));

@@ -91,9 +91,13 @@ TEST(MessageBoxes, ToolReportsThroughBoxesOnly) {
     const char* icon;
     bool (*textFits)(const std::string&);
   } cases[] = {
-      {"help when started without a file", {}, "information",
+      {"help when started without a file",
+       {},
+       "information",
        [](const std::string& text) { return text == ReadMeText(); }},
-      {"missing input file", {"absent.txt"}, "error",
+      {"missing input file",
+       {"absent.txt"},
+       "error",
        [](const std::string& text) {
          return text.rfind("System Error.  Code: 2.", 0) == 0 && text.find(" at ") != std::string::npos;
        }},

@@ -66,8 +66,8 @@ TEST(Win32Seam, OnlyDiskFilesOpen) {
   const std::string pipe = "\\\\.\\pipe\\baleworth-test-" + std::to_string(GetCurrentProcessId());
   std::vector<HANDLE> servers;
   for (std::size_t i = 0; i < std::size(dispositions); ++i) {
-    servers.push_back(CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
-                                       4096, 4096, 0, nullptr));
+    servers.push_back(CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096,
+                                       4096, 0, nullptr));
     ASSERT_NE(servers.back(), INVALID_HANDLE_VALUE);
   }
   for (const std::string& name : {std::string("NUL"), pipe}) {
@@ -183,8 +183,7 @@ TEST(Win32Seam, AnsiToOemKeepsEveryByteInPlace) {
     char expected = 0;
     BOOL lossy = FALSE;
     if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &text[i], 1, &wide, 1) != 1) continue;
-    if (WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, &wide, 1, &expected, 1, nullptr, &lossy) != 1 ||
-        lossy) {
+    if (WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, &wide, 1, &expected, 1, nullptr, &lossy) != 1 || lossy) {
       continue;
     }
     EXPECT_EQ(static_cast<unsigned char>(oem[i]), static_cast<unsigned char>(expected))

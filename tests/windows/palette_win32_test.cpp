@@ -16,8 +16,8 @@ namespace {
 std::vector<os::PaletteEntry> Entries(std::uint32_t count) {
   std::vector<os::PaletteEntry> entries;
   for (std::uint32_t i = 0; i < count; ++i) {
-    entries.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                       static_cast<std::uint8_t>(i * 7), 0});
+    entries.push_back(
+        {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7), 0});
   }
   return entries;
 }

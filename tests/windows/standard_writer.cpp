@@ -16,7 +16,8 @@ namespace {
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return bytes;
 }
 
@@ -30,8 +31,8 @@ int main(int argc, char** argv) {
     SetStdHandle(STD_ERROR_HANDLE, INVALID_HANDLE_VALUE);
   } else if (mode == "unwritable") {
     // Stays open until the process ends, as a standard handle does.
-    SetStdHandle(STD_OUTPUT_HANDLE, CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                nullptr, OPEN_EXISTING, 0, nullptr));
+    SetStdHandle(STD_OUTPUT_HANDLE, CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_EXISTING, 0, nullptr));
   }
   constexpr std::uint32_t kMarker = 1234;
   os::SetLastErrorCode(kMarker);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../tool_fixture.h"
 #include "archive_reader.h"
 #include "file_bytes.h"
-#include "../tool_fixture.h"
 
 namespace colon_names_test {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "file_bytes.h"
 #include "../tool_fixture.h"
+#include "file_bytes.h"
 
 namespace console_stand_in_test {
 

@@ -2,8 +2,8 @@
 // output, for the help text) a pipe whose reader is gone, or closed altogether, the run still
 // ends normally with exit code 0 and leaves the archive as it would have.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "../tool_fixture.h"
 #include "archive_reader.h"
 #include "file_bytes.h"
 #include "tool_location.h"
-#include "../tool_fixture.h"
 
 namespace dead_stream_test {
 

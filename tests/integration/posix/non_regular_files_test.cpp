@@ -9,11 +9,11 @@
 #include <regex>
 #include <string>
 
+#include "../tool_fixture.h"
 #include "archive_reader.h"
 #include "file_bytes.h"
 #include "process.h"
 #include "tool_location.h"
-#include "../tool_fixture.h"
 
 namespace non_regular_files_test {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "../tool_fixture.h"
 #include "archive_builder.h"
 #include "lod/archive/journal.h"
 #include "object_package_builder.h"
-#include "../tool_fixture.h"
 
 namespace object_import_faults_test {
 
@@ -23,8 +23,8 @@ constexpr std::size_t kLimitBlocks = 8;  // of 512 bytes: files end at 4096 byte
 
 struct FaultCase {
   const char* what;
-  std::size_t maskSize;                  // random bytes, which stay unpacked
-  std::optional<std::size_t> listSize;   // the list file before, if there is one
+  std::size_t maskSize;                 // random bytes, which stay unpacked
+  std::optional<std::size_t> listSize;  // the list file before, if there is one
   std::size_t lineSize;
 };
 
@@ -33,8 +33,7 @@ struct Ending {
   bool killed;
 };
 
-class ObjectImportFaultsTest : public ToolFixture,
-                               public ::testing::WithParamInterface<std::tuple<FaultCase, Ending>> {
+class ObjectImportFaultsTest : public ToolFixture, public ::testing::WithParamInterface<std::tuple<FaultCase, Ending>> {
  protected:
   fs::path ObjectList() const { return folder_.Path() / "Tarnvale" / "Objects" / "Baleworth.txt"; }
   std::optional<Bytes> ListNow() const {
@@ -92,16 +91,15 @@ TEST_P(ObjectImportFaultsTest, LeavesTheEntriesAndTheListAsTheyWere) {
   EXPECT_EQ(ListNow(), listAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Imports, ObjectImportFaultsTest,
-    ::testing::Combine(::testing::Values(FaultCase{"InTheSecondStore", 4200, std::nullopt, 20},
-                                         FaultCase{"InTheThirdStore", 2500, 100, 20},
-                                         FaultCase{"DuringTheListLine", 100, 3000, 2000},
-                                         FaultCase{"DuringANewListFile", 100, std::nullopt, 5000}),
-                       ::testing::Values(Ending{"Failing", false}, Ending{"Killed", true})),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).what) + std::get<1>(info.param).what;
-    });
+INSTANTIATE_TEST_SUITE_P(Imports, ObjectImportFaultsTest,
+                         ::testing::Combine(::testing::Values(FaultCase{"InTheSecondStore", 4200, std::nullopt, 20},
+                                                              FaultCase{"InTheThirdStore", 2500, 100, 20},
+                                                              FaultCase{"DuringTheListLine", 100, 3000, 2000},
+                                                              FaultCase{"DuringANewListFile", 100, std::nullopt, 5000}),
+                                            ::testing::Values(Ending{"Failing", false}, Ending{"Killed", true})),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).what) + std::get<1>(info.param).what;
+                         });
 
 class ObjectListLinkTest : public ToolFixture {
  protected:

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../tool_fixture.h"
 #include "archive_reader.h"
 #include "object_package_builder.h"
-#include "../tool_fixture.h"
 #include "sanitizers.h"
 
 namespace object_size_limit_test {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "archive_reader.h"
 #include "../tool_fixture.h"
+#include "archive_reader.h"
 #include "sanitizers.h"
 
 namespace out_of_memory_test {

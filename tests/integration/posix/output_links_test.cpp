@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
+#include "../tool_fixture.h"
 #include "bmp_file_builder.h"
 #include "bmp_reading.h"
-#include "../tool_fixture.h"
 
 namespace output_links_test {
 
@@ -114,8 +114,7 @@ TEST_F(OutputLinksTest, ExtractCountsEveryLinkAtAnOutputNameAsExisting) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardOutput, "0 entries extracted, 2 failed\n");
   for (const char* name : {"notes.txt", "more.txt"}) {
-    EXPECT_NE(result.standardError.find(std::string(name) + ": \"out/" + name + "\" exists already"),
-              std::string::npos)
+    EXPECT_NE(result.standardError.find(std::string(name) + ": \"out/" + name + "\" exists already"), std::string::npos)
         << result.standardError;
     EXPECT_TRUE(fs::is_symlink(WorkFile(std::string("out/") + name))) << name;
   }

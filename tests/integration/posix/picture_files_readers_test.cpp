@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../tool_fixture.h"
 #include "independent_decoders.h"
 #include "lod/archive/lod.h"
 #include "picture_bytes.h"
-#include "../tool_fixture.h"
 
 namespace picture_files_readers_test {
 

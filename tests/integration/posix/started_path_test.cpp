@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "../tool_fixture.h"
 #include "archive_reader.h"
 #include "file_bytes.h"
 #include "process.h"
-#include "../tool_fixture.h"
 
 namespace started_path_test {
 
@@ -81,12 +81,11 @@ TEST_P(StartedPathTest, TheHelpTextIsTheOneBesideTheLink) {
   EXPECT_EQ(result.standardOutput, "help beside the link\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, StartedPathTest,
-    ::testing::Values(StartCase{"LinkBesideTheTool", "", StartCase::How::FullPath},
-                      StartCase{"LinkInAnotherFolder", "links", StartCase::How::FullPath},
-                      StartCase{"RelativePath", "links", StartCase::How::RelativePath},
-                      StartCase{"PathLookup", "links", StartCase::How::PathLookup}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Starts, StartedPathTest,
+                         ::testing::Values(StartCase{"LinkBesideTheTool", "", StartCase::How::FullPath},
+                                           StartCase{"LinkInAnotherFolder", "links", StartCase::How::FullPath},
+                                           StartCase{"RelativePath", "links", StartCase::How::RelativePath},
+                                           StartCase{"PathLookup", "links", StartCase::How::PathLookup}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 }  // namespace started_path_test

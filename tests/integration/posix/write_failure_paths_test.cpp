@@ -39,7 +39,9 @@ TEST_F(WriteFailurePathsTest, TheReportNamesTheFileThatCouldNotBeWritten) {
 
   const ProcessResult extraction = LodWithSmallFiles({"extract", Archive(), "--into", "out"});
   EXPECT_EQ(extraction.exitCode, 1);
-  EXPECT_NE(extraction.standardError.find("big.bin: \"out/big.bin\": the file would be larger than the system allows\n"), std::string::npos)
+  EXPECT_NE(
+      extraction.standardError.find("big.bin: \"out/big.bin\": the file would be larger than the system allows\n"),
+      std::string::npos)
       << extraction.standardError;
   EXPECT_TRUE(fs::is_empty(WorkFile("out")));
 }

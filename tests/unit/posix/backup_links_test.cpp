@@ -109,17 +109,15 @@ TEST_P(BackupLinkTest, NeverWritesThroughTheLinkNorUnprotectsWhatItLeadsTo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, BackupLinkTest,
-    ::testing::Values(LinkCase{"PictureOverwrittenOverALinkToAReadOnlyFile", true, LeadsTo::ReadOnlyFile, true,
-                               Outcome::Replaced},
-                      LinkCase{"RawOverwrittenOverALinkToAReadOnlyFile", false, LeadsTo::ReadOnlyFile, true,
-                               Outcome::Replaced},
-                      LinkCase{"PictureOverwrittenOverALinkToAFile", true, LeadsTo::WritableFile, true,
-                               Outcome::Replaced},
-                      LinkCase{"RawOverwrittenOverADanglingLink", false, LeadsTo::Nothing, true, Outcome::Replaced},
-                      LinkCase{"PictureKeptAsALinkToAReadOnlyFile", true, LeadsTo::ReadOnlyFile, false, Outcome::Kept},
-                      LinkCase{"RawKeptAsALinkToAFile", false, LeadsTo::WritableFile, false, Outcome::Kept},
-                      LinkCase{"RawRefusedForADanglingLink", false, LeadsTo::Nothing, false, Outcome::Refused},
-                      LinkCase{"PictureRefusedForADanglingLink", true, LeadsTo::Nothing, false, Outcome::Refused}),
+    ::testing::Values(
+        LinkCase{"PictureOverwrittenOverALinkToAReadOnlyFile", true, LeadsTo::ReadOnlyFile, true, Outcome::Replaced},
+        LinkCase{"RawOverwrittenOverALinkToAReadOnlyFile", false, LeadsTo::ReadOnlyFile, true, Outcome::Replaced},
+        LinkCase{"PictureOverwrittenOverALinkToAFile", true, LeadsTo::WritableFile, true, Outcome::Replaced},
+        LinkCase{"RawOverwrittenOverADanglingLink", false, LeadsTo::Nothing, true, Outcome::Replaced},
+        LinkCase{"PictureKeptAsALinkToAReadOnlyFile", true, LeadsTo::ReadOnlyFile, false, Outcome::Kept},
+        LinkCase{"RawKeptAsALinkToAFile", false, LeadsTo::WritableFile, false, Outcome::Kept},
+        LinkCase{"RawRefusedForADanglingLink", false, LeadsTo::Nothing, false, Outcome::Refused},
+        LinkCase{"PictureRefusedForADanglingLink", true, LeadsTo::Nothing, false, Outcome::Refused}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace backup_links_test

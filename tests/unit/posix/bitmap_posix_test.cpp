@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "independent_decoders.h"
 #include "os/os.h"
 #include "os/posix/palette.h"
 #include "rtl/bitmap.h"
 #include "rtl/memory_stream.h"
-#include "independent_decoders.h"
 #include "temp_folder.h"
 
 namespace bitmap_posix_test {
@@ -139,7 +139,8 @@ TEST_P(IndependentReader, DecodesTheSavedFileToTheBitmapsColours) {
         const std::uint8_t* pixel = bitmap.ScanLine(y) + x * 3;
         const int* got = &decoded.rgb[(y * kWidth + x) * 3];
         for (int channel = 0; channel < 3; ++channel) {
-          EXPECT_NEAR(got[channel], pixel[2 - channel], c.tolerance) << "pixel " << x << ", " << y << " channel " << channel;
+          EXPECT_NEAR(got[channel], pixel[2 - channel], c.tolerance)
+              << "pixel " << x << ", " << y << " channel " << channel;
         }
       }
     }
@@ -148,16 +149,15 @@ TEST_P(IndependentReader, DecodesTheSavedFileToTheBitmapsColours) {
 }
 
 // netpbm takes no masks from a 40-byte info header, so 5-6-5 files go to Pillow alone.
-INSTANTIATE_TEST_SUITE_P(
-    Formats, IndependentReader,
-    testing::Values(ReaderCase{"OneBit", rtl::pf1bit, {&kNetpbm, &kPillow}, 0},
-                    ReaderCase{"FourBit", rtl::pf4bit, {&kNetpbm, &kPillow}, 0},
-                    ReaderCase{"EightBit", rtl::pf8bit, {&kNetpbm, &kPillow}, 0},
-                    ReaderCase{"FifteenBit", rtl::pf15bit, {&kNetpbm, &kPillow}, 1},
-                    ReaderCase{"SixteenBit", rtl::pf16bit, {&kPillow}, 1},
-                    ReaderCase{"TwentyFourBit", rtl::pf24bit, {&kNetpbm, &kPillow}, 0},
-                    ReaderCase{"ThirtyTwoBit", rtl::pf32bit, {&kNetpbm, &kPillow}, 0},
-                    ReaderCase{"DeviceDependent", rtl::pfDevice, {&kNetpbm, &kPillow}, 0}),
-    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, IndependentReader,
+                         testing::Values(ReaderCase{"OneBit", rtl::pf1bit, {&kNetpbm, &kPillow}, 0},
+                                         ReaderCase{"FourBit", rtl::pf4bit, {&kNetpbm, &kPillow}, 0},
+                                         ReaderCase{"EightBit", rtl::pf8bit, {&kNetpbm, &kPillow}, 0},
+                                         ReaderCase{"FifteenBit", rtl::pf15bit, {&kNetpbm, &kPillow}, 1},
+                                         ReaderCase{"SixteenBit", rtl::pf16bit, {&kPillow}, 1},
+                                         ReaderCase{"TwentyFourBit", rtl::pf24bit, {&kNetpbm, &kPillow}, 0},
+                                         ReaderCase{"ThirtyTwoBit", rtl::pf32bit, {&kNetpbm, &kPillow}, 0},
+                                         ReaderCase{"DeviceDependent", rtl::pfDevice, {&kNetpbm, &kPillow}, 0}),
+                         [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace bitmap_posix_test

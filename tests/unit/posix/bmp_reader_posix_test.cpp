@@ -164,21 +164,37 @@ INSTANTIATE_TEST_SUITE_P(
         EncoderCase{"NetpbmFourBit", "command -v ppmtobmp", "ppmtobmp -quiet -bpp 4 %in > %out", 16, {8, 8, 8}},
         EncoderCase{"NetpbmEightBit", "command -v ppmtobmp", "ppmtobmp -quiet -bpp 8 %in > %out", 200, {8, 8, 8}},
         EncoderCase{"NetpbmTwentyFourBit", "command -v ppmtobmp", "ppmtobmp -quiet -bpp 24 %in > %out", 256, {8, 8, 8}},
-        EncoderCase{"NetpbmOs2EightBit", "command -v ppmtobmp", "ppmtobmp -quiet -os2 -bpp 8 %in > %out", 200, {8, 8, 8}},
-        EncoderCase{"MagickRunLengthEightBit", "/usr/bin/convert -version",
-                    "/usr/bin/convert %in -type Palette -compress RLE BMP3:%out", 40, {8, 8, 8}},
-        EncoderCase{"MagickVersion5RunLength", "/usr/bin/convert -version",
-                    "/usr/bin/convert %in -type Palette -compress RLE BMP:%out", 40, {8, 8, 8}},
-        EncoderCase{"MagickVersion5TwentyFourBit", "/usr/bin/convert -version", "/usr/bin/convert %in BMP:%out", 256, {8, 8, 8}},
-        EncoderCase{"MagickSixFiveFive", "/usr/bin/convert -version",
-                    "/usr/bin/convert %in -define bmp:subtype=RGB565 BMP:%out", 256, {5, 6, 5}},
+        EncoderCase{
+            "NetpbmOs2EightBit", "command -v ppmtobmp", "ppmtobmp -quiet -os2 -bpp 8 %in > %out", 200, {8, 8, 8}},
+        EncoderCase{"MagickRunLengthEightBit",
+                    "/usr/bin/convert -version",
+                    "/usr/bin/convert %in -type Palette -compress RLE BMP3:%out",
+                    40,
+                    {8, 8, 8}},
+        EncoderCase{"MagickVersion5RunLength",
+                    "/usr/bin/convert -version",
+                    "/usr/bin/convert %in -type Palette -compress RLE BMP:%out",
+                    40,
+                    {8, 8, 8}},
+        EncoderCase{"MagickVersion5TwentyFourBit",
+                    "/usr/bin/convert -version",
+                    "/usr/bin/convert %in BMP:%out",
+                    256,
+                    {8, 8, 8}},
+        EncoderCase{"MagickSixFiveFive",
+                    "/usr/bin/convert -version",
+                    "/usr/bin/convert %in -define bmp:subtype=RGB565 BMP:%out",
+                    256,
+                    {5, 6, 5}},
         // Pillow's own quantizers move colours, so the palette picture is put together by hand.
-        EncoderCase{"PillowEightBit", "/usr/bin/python3 -c 'import PIL'",
+        EncoderCase{"PillowEightBit",
+                    "/usr/bin/python3 -c 'import PIL'",
                     "/usr/bin/python3 -c \"import sys; from PIL import Image; i = Image.open(sys.argv[1]); "
                     "c = sorted(set(i.getdata())); p = Image.new('P', i.size); "
                     "p.putpalette([v for rgb in c for v in rgb]); p.putdata([c.index(x) for x in i.getdata()]); "
                     "p.save(sys.argv[2])\" %in %out",
-                    200, {8, 8, 8}}),
+                    200,
+                    {8, 8, 8}}),
     [](const testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace bmp_reader_posix_test

@@ -42,7 +42,7 @@ TEST(PcxWrittenFiles, ReadByOtherProgramsGiveTheBitmapsColours) {
     rtl::TPixelFormat format;
     std::int32_t width;
     std::uint32_t colours;
-  } cases[] = {{rtl::pf1bit, 21, 0}, {rtl::pf4bit, 3, 16}, {rtl::pf4bit, 9, 16},
+  } cases[] = {{rtl::pf1bit, 21, 0},  {rtl::pf4bit, 3, 16}, {rtl::pf4bit, 9, 16},
                {rtl::pf8bit, 7, 256}, {rtl::pf24bit, 5, 0}, {rtl::pf8bit, 1500, 256}};
   testing_support::TempFolder folder;
   for (const Decoder* decoder : {&kPcxNetpbm, &testing_support::kPillow}) {

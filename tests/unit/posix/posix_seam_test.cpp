@@ -2,8 +2,8 @@
 // POSIX file system, as other programs and the kernel see them. What both sides promise is
 // checked by the contract suite (os_contract_test.cpp).
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -55,7 +55,7 @@ TEST_F(PathResolutionTest, ComponentsMissingAsSpeltResolveIgnoringCase) {
       {"\\data\\h3bitmap.lod", "/Data/H3bitmap.lod"},
       {"/DATA/H3BITMAP.LOD", "/Data/H3bitmap.lod"},
       {"\\data\\sub\\", "/Data/Sub/"},
-      {"/data/NewFile.Txt", "/Data/NewFile.Txt"},         // new names keep their spelling
+      {"/data/NewFile.Txt", "/Data/NewFile.Txt"},            // new names keep their spelling
       {"/data/New/Deeper/f.BIN", "/Data/New/Deeper/f.BIN"},  // even below a missing folder
       {"/data/./sub/../h3bitmap.lod", "/Data/./Sub/../H3bitmap.lod"},
   };
@@ -219,11 +219,11 @@ TEST_P(NonRegularFileTest, IsRefusedAtOnceForEveryAccess) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NonRegularFileTest,
-    testing::Values(NonRegularCase{"fifo", MakeFifo}, NonRegularCase{"socket", MakeSocket},
-                    NonRegularCase{"device", [](const TempFolder&) { return std::string("/dev/zero"); }},
-                    NonRegularCase{"proc status", [](const TempFolder&) { return std::string("/proc/self/status"); }, true},
-                    NonRegularCase{"sysfs file", [](const TempFolder&) { return std::string("/sys/kernel/uevent_seqnum"); },
-                                   true}),
+    testing::Values(
+        NonRegularCase{"fifo", MakeFifo}, NonRegularCase{"socket", MakeSocket},
+        NonRegularCase{"device", [](const TempFolder&) { return std::string("/dev/zero"); }},
+        NonRegularCase{"proc status", [](const TempFolder&) { return std::string("/proc/self/status"); }, true},
+        NonRegularCase{"sysfs file", [](const TempFolder&) { return std::string("/sys/kernel/uevent_seqnum"); }, true}),
     [](const testing::TestParamInfo<NonRegularCase>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -264,7 +264,8 @@ TEST(PosixFileTest, SizesBeyond32BitsCarryTheHighPartAndAreRefusedForWholeReads)
     std::uint32_t low;
     std::uint32_t high;
   };
-  for (const Case& c : {Case{0xFFFFFFFFull, 0xFFFFFFFFu, 0}, Case{0x100000005ull, 5, 1}, Case{0x80000000ull, 0x80000000u, 0}}) {
+  for (const Case& c :
+       {Case{0xFFFFFFFFull, 0xFFFFFFFFu, 0}, Case{0x100000005ull, 5, 1}, Case{0x80000000ull, 0x80000000u, 0}}) {
     fs::resize_file(path, c.size);
     Opened file(Open(path, os::kGenericRead, os::kShareRead));
     ASSERT_TRUE(file.Valid());

@@ -3,8 +3,8 @@
 // The file-size limit makes a write fail part way; with SIGXFSZ left at its default it kills
 // the writer part way instead.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
