@@ -40,7 +40,7 @@ std::string SystemWords(std::uint32_t code) {
   if (code == os::kErrorFileNotFound || code == os::kErrorPathNotFound) return "there is no such file or folder";
   if (code == os::kErrorAccessDenied) return "access is denied";
   if (code == os::kErrorSharingViolation) return "it is in use by another program; close it there and try again";
-  if (code == os::kErrorFileExists) return "a file of that name is in the way";
+  if (code == os::kErrorFileExists || code == os::kErrorAlreadyExists) return "a file of that name is in the way";
   if (code == os::kErrorInvalidName) return "the name is not valid here";
   if (code == os::kErrorNotRegularFile) return "it is not a regular file";
   if (code == os::kErrorFileTooLarge) return "the file would be larger than the system allows";

@@ -57,6 +57,9 @@ extern const std::uint32_t kErrorFileNotFound;
 extern const std::uint32_t kErrorPathNotFound;
 extern const std::uint32_t kErrorInvalidName;
 extern const std::uint32_t kErrorFileExists;
+// A folder could not be made because something of that name is there (Win32 says so with
+// its own code; errno with kErrorFileExists).
+extern const std::uint32_t kErrorAlreadyExists;
 extern const std::uint32_t kErrorFileTooLarge;
 extern const std::uint32_t kErrorAccessDenied;
 // FileOpen's refusal of anything but a regular file on a disk: a pipe, a device, a socket,

@@ -32,6 +32,7 @@ const std::uint32_t kErrorFileNotFound = ENOENT;
 const std::uint32_t kErrorPathNotFound = ENOTDIR;
 const std::uint32_t kErrorInvalidName = ENAMETOOLONG;
 const std::uint32_t kErrorFileExists = EEXIST;
+const std::uint32_t kErrorAlreadyExists = EEXIST;
 const std::uint32_t kErrorFileTooLarge = EFBIG;
 const std::uint32_t kErrorAccessDenied = EACCES;
 // "Operation not supported": the file exists and could be opened, but is not one the tool works on.

@@ -17,6 +17,7 @@ const std::uint32_t kErrorFileNotFound = ERROR_FILE_NOT_FOUND;
 const std::uint32_t kErrorPathNotFound = ERROR_PATH_NOT_FOUND;
 const std::uint32_t kErrorInvalidName = ERROR_INVALID_NAME;
 const std::uint32_t kErrorFileExists = ERROR_FILE_EXISTS;
+const std::uint32_t kErrorAlreadyExists = ERROR_ALREADY_EXISTS;
 const std::uint32_t kErrorFileTooLarge = ERROR_FILE_TOO_LARGE;
 const std::uint32_t kErrorAccessDenied = ERROR_ACCESS_DENIED;
 // "The request is not supported": the name opened, but as a device or pipe the tool does not work on.
