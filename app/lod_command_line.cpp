@@ -10,7 +10,7 @@ namespace {
 constexpr std::chrono::seconds kDefaultWait{10};
 constexpr unsigned long kLongestWaitSeconds = 24 * 60 * 60;
 
-struct CommandSpec {
+struct CommandForm {
   LodCommand command;
   const char* name;
   const char* synopsis;
@@ -23,7 +23,7 @@ constexpr const char* kWaitText =
     "  --wait SECONDS      how long to wait for an archive another program holds (default 10;\n"
     "                      0 fails at once)\n";
 
-const std::array<CommandSpec, 6> kCommands{{
+const std::array<CommandForm, 6> kCommands{{
     {LodCommand::List, "list", "list [--json] ARCHIVE [PATTERN...]",
      "Shows the entries (all, or those the patterns match): name, type, size, packed size,\n"
      "offset, and the width and height of pictures.\n"
@@ -59,16 +59,16 @@ const std::array<CommandSpec, 6> kCommands{{
      "Rewrites the archive without the space that replaced and removed entries left.\n", 1, 1},
 }};
 
-const CommandSpec* FindCommand(const std::string& name) {
-  for (const CommandSpec& spec : kCommands) {
-    if (name == spec.name) return &spec;
+const CommandForm* FindCommand(const std::string& name) {
+  for (const CommandForm& form : kCommands) {
+    if (name == form.name) return &form;
   }
   return nullptr;
 }
 
-const CommandSpec& SpecOf(LodCommand command) {
-  for (const CommandSpec& spec : kCommands) {
-    if (spec.command == command) return spec;
+const CommandForm& FormOf(LodCommand command) {
+  for (const CommandForm& form : kCommands) {
+    if (form.command == command) return form;
   }
   return kCommands.front();
 }
@@ -141,17 +141,17 @@ void SetSwitch(const std::string& option, LodOptions& options) {
   if (option == "--overwrite-backup") options.backup.overwriteBackup = true;
 }
 
-std::string OperandsWanted(const CommandSpec& spec) {
-  if (spec.command == LodCommand::Add) return "an archive and at least one file or folder";
-  if (spec.command == LodCommand::Remove) return "an archive and at least one entry name";
-  if (spec.mostOperands == 1) return "one archive";
+std::string OperandsWanted(const CommandForm& form) {
+  if (form.command == LodCommand::Add) return "an archive and at least one file or folder";
+  if (form.command == LodCommand::Remove) return "an archive and at least one entry name";
+  if (form.mostOperands == 1) return "one archive";
   return "an archive";
 }
 
-LodCommandLine ParseCommand(const CommandSpec& spec, const std::vector<std::string>& arguments) {
-  const std::string helpFor = std::string(spec.name) + " ";
+LodCommandLine ParseCommand(const CommandForm& form, const std::vector<std::string>& arguments) {
+  const std::string helpFor = std::string(form.name) + " ";
   LodCommandLine line;
-  line.command = spec.command;
+  line.command = form.command;
   line.options.wait = kDefaultWait;
   std::vector<std::string> operands;
   bool waitSeen = false;
@@ -169,12 +169,12 @@ LodCommandLine ParseCommand(const CommandSpec& spec, const std::vector<std::stri
     }
     const std::size_t equals = argument.find('=');
     const std::string option = argument.substr(0, argument.rfind("--", 0) == 0 ? equals : std::string::npos);
-    const OptionKind kind = KindOf(spec.command, option);
+    const OptionKind kind = KindOf(form.command, option);
     if (kind == OptionKind::Unknown)
-      return Wrong(spec.name + std::string(": unknown option ") + Quoted(argument), helpFor);
+      return Wrong(form.name + std::string(": unknown option ") + Quoted(argument), helpFor);
     if (kind == OptionKind::Switch) {
       if (equals != std::string::npos)
-        return Wrong(spec.name + std::string(": ") + option + " takes no value", helpFor);
+        return Wrong(form.name + std::string(": ") + option + " takes no value", helpFor);
       if (option == "--help" || option == "-h") help = true;
       SetSwitch(option, line.options);
       continue;
@@ -185,22 +185,22 @@ LodCommandLine ParseCommand(const CommandSpec& spec, const std::vector<std::stri
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     } else {
-      return Wrong(spec.name + std::string(": ") + option + " needs a value", helpFor);
+      return Wrong(form.name + std::string(": ") + option + " needs a value", helpFor);
     }
     if (const auto why = SetValue(option, value, line.options, waitSeen)) {
-      return Wrong(spec.name + std::string(": ") + *why, helpFor);
+      return Wrong(form.name + std::string(": ") + *why, helpFor);
     }
   }
   if (help) {
     line.kind = LodCommandLine::Kind::Help;
     return line;
   }
-  if (operands.size() < spec.leastOperands || (spec.mostOperands != 0 && operands.size() > spec.mostOperands)) {
-    return Wrong(spec.name + std::string(": takes ") + OperandsWanted(spec) + ", not " +
+  if (operands.size() < form.leastOperands || (form.mostOperands != 0 && operands.size() > form.mostOperands)) {
+    return Wrong(form.name + std::string(": takes ") + OperandsWanted(form) + ", not " +
                      std::to_string(operands.size()) + " operand" + (operands.size() == 1 ? "" : "s"),
                  helpFor);
   }
-  if (operands.front().empty()) return Wrong(spec.name + std::string(": the archive's name is empty"), helpFor);
+  if (operands.front().empty()) return Wrong(form.name + std::string(": the archive's name is empty"), helpFor);
   line.kind = LodCommandLine::Kind::Run;
   line.archive = operands.front();
   line.operands.assign(operands.begin() + 1, operands.end());
@@ -214,13 +214,13 @@ LodCommandLine ParseLodCommandLine(const std::vector<std::string>& arguments) {
   const std::string& first = arguments.front();
   if (first == "--help" || first == "-h") {
     // "--help COMMAND" as "COMMAND --help".
-    const CommandSpec* spec = arguments.size() == 2 ? FindCommand(arguments[1]) : nullptr;
-    if (arguments.size() > 2 || (arguments.size() == 2 && spec == nullptr)) {
+    const CommandForm* form = arguments.size() == 2 ? FindCommand(arguments[1]) : nullptr;
+    if (arguments.size() > 2 || (arguments.size() == 2 && form == nullptr)) {
       return Wrong("--help takes at most a command, not " + Quoted(arguments.back()), "");
     }
     LodCommandLine line;
     line.kind = LodCommandLine::Kind::Help;
-    if (spec != nullptr) line.command = spec->command;
+    if (form != nullptr) line.command = form->command;
     return line;
   }
   if (arguments.size() == 1 && first == "--version") {
@@ -229,22 +229,22 @@ LodCommandLine ParseLodCommandLine(const std::vector<std::string>& arguments) {
     return line;
   }
   if (!first.empty() && first[0] == '-') return Wrong("unknown option " + Quoted(first) + " before the command", "");
-  const CommandSpec* spec = FindCommand(first);
-  if (spec == nullptr) return Wrong("unknown command " + Quoted(first), "");
-  return ParseCommand(*spec, arguments);
+  const CommandForm* form = FindCommand(first);
+  if (form == nullptr) return Wrong("unknown command " + Quoted(first), "");
+  return ParseCommand(*form, arguments);
 }
 
-std::string LodCommandName(LodCommand command) { return SpecOf(command).name; }
+std::string LodCommandName(LodCommand command) { return FormOf(command).name; }
 
 std::string LodCommandUsage(LodCommand command) {
-  const CommandSpec& spec = SpecOf(command);
-  return std::string("Usage: baleworth-lod ") + spec.synopsis + "\n" + spec.details + kWaitText +
+  const CommandForm& form = FormOf(command);
+  return std::string("Usage: baleworth-lod ") + form.synopsis + "\n" + form.details + kWaitText +
          "Options may stand anywhere; \"--\" ends them.\n";
 }
 
 std::string LodUsage() {
   std::string text = "Usage: baleworth-lod COMMAND [OPTION...] ARCHIVE [OPERAND...]\n";
-  for (const CommandSpec& spec : kCommands) text += std::string("       baleworth-lod ") + spec.synopsis + "\n";
+  for (const CommandForm& form : kCommands) text += std::string("       baleworth-lod ") + form.synopsis + "\n";
   text +=
       "       baleworth-lod --version\n"
       "Options may stand anywhere; \"--\" ends them. \"baleworth-lod COMMAND --help\" tells more.\n"
