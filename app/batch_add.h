@@ -13,6 +13,13 @@ namespace app {
 // backup could not be made.
 enum class AddOutcome { New, Replaced, ReplacedUnbacked, Failed };
 
+struct AddChoices {
+  BackupChoices backup;
+  // "--raw": every file is stored as its bytes under its own name, typed as a drop types a file
+  // it stores as it is; pictures and object packages are not converted.
+  bool raw = false;
+};
+
 struct AddCount {
   int added = 0;     // new entries
   int replaced = 0;  // replaced an entry
@@ -32,11 +39,12 @@ struct AddReporters {
 
 // Stores each file as one drop of it on the tool would, in order and in this one process:
 // the same route, backup and all-or-nothing store, the archive created empty when missing,
-// and the sprite archive and object list file looked for beside the archive. A failure is
+// and the sprite archive and object list file looked for beside the archive. Two routes are
+// add's own: a PNG picture becomes a picture record, and with `raw` every file is stored as it is. A failure is
 // handed to the reporter with the file's path and what went wrong in one line, and the next
 // file goes on. Unlike a drop, each file waits as `wait` says while another program holds the
 // archive.
-AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, BackupChoices choices,
+AddCount AddFiles(const std::string& archivePath, const std::vector<std::string>& files, AddChoices choices,
                   const lod::InUseWait& wait, const AddReporters& report);
 
 // What went wrong with a file add could not store, in plain words, with what to do where the

@@ -5,11 +5,13 @@
 #include "app/entry_selection.h"
 #include "app/failure_report.h"
 #include "app/plain_failure.h"
+#include "graphics/png/png_error.h"
 #include "lod/archive/archive_hold.h"
 #include "lod/archive/data_range.h"
 #include "lod/archive/entry_file_name.h"
 #include "lod/diagnosis/record_soundness.h"
 #include "lod/picture/picture_bmp.h"
+#include "lod/png/picture_png.h"
 #include "rtl/exception.h"
 #include "rtl/stream.h"
 #include "support/path.h"
@@ -32,20 +34,32 @@ void RefuseUnsafeName(const std::string& name) {
   }
 }
 
+// A sound picture record becomes the picture file it is extracted as; one that is no record is
+// damaged, as check says.
+void ConvertPicture(ExtractedFile& extracted, bool png) {
+  try {
+    if (png) {
+      extracted.bytes = lod::PngFileOfRecord(extracted.bytes);
+      extracted.name = support::ReplacePathExt(extracted.name, ".png");
+    } else {
+      extracted.bytes = lod::BmpFileOfRecord(extracted.bytes);
+      extracted.name = lod::EntryFileName(extracted.name);
+    }
+  } catch (const graphics::EPngError& failure) {
+    // A sound record PNG cannot hold (no pixels), which BMP can: not damage.
+    rtl::Raise<rtl::Exception>(failure.Message() + "; it was not extracted (without --png it becomes a BMP file)");
+  } catch (const rtl::Exception& failure) {
+    extracted.faults.push_back(lod::NotPictureRecord(failure.Message()));
+  }
+}
+
 // Each entry is checked as check does, so that a damaged one is never written as if sound.
-ExtractedFile ReadEntryFile(rtl::TStream& file, std::int64_t fileSize, const lod::TLodEntry& entry) {
+ExtractedFile ReadEntryFile(rtl::TStream& file, std::int64_t fileSize, const lod::TLodEntry& entry, bool png) {
   ExtractedFile extracted{entry.NameText(), {}, {}};
   RefuseUnsafeName(extracted.name);
   extracted.bytes.reserve(static_cast<std::size_t>(lod::BackedLength(entry, fileSize)));
   extracted.faults = lod::ReadRecordData(file, fileSize, entry, lod::AppendingTo(extracted.bytes));
-  if (extracted.faults.empty() && lod::IsPictureEntryName(extracted.name)) {
-    try {
-      extracted.bytes = lod::BmpFileOfRecord(extracted.bytes);
-      extracted.name = lod::EntryFileName(extracted.name);
-    } catch (const rtl::Exception& failure) {
-      extracted.faults.push_back(lod::NotPictureRecord(failure.Message()));
-    }
-  }
+  if (extracted.faults.empty() && lod::IsPictureEntryName(extracted.name)) ConvertPicture(extracted, png);
   return extracted;
 }
 
@@ -63,7 +77,7 @@ std::string PathInFolder(const std::string& folder, const std::string& name) {
 // A damaged entry fails; with `damaged` what could be read of it is written first, for salvage.
 void ExtractEntry(rtl::TStream& file, std::int64_t fileSize, const lod::TLodEntry& entry, const std::string& folder,
                   ExtractionChoices choices) {
-  const ExtractedFile extracted = ReadEntryFile(file, fileSize, entry);
+  const ExtractedFile extracted = ReadEntryFile(file, fileSize, entry, choices.png);
   const bool sound = extracted.faults.empty();
   if (!sound && !choices.damaged) rtl::Raise<rtl::Exception>(FaultsText(extracted.faults) + "; it was not extracted");
   const std::string path = PathInFolder(folder, extracted.name);

@@ -29,19 +29,23 @@ const std::array<CommandForm, 6> kCommands{{
      "offset, and the width and height of pictures.\n"
      "  --json              the same as JSON, for scripts\n",
      1, 0},
-    {LodCommand::Extract, "extract", "extract [--into FOLDER] [--overwrite] [--damaged] ARCHIVE [PATTERN...]",
+    {LodCommand::Extract, "extract", "extract [--into FOLDER] [--png] [--overwrite] [--damaged] ARCHIVE [PATTERN...]",
      "Writes every entry, or those the patterns match, as files into FOLDER (default: the\n"
-     "current folder). Pictures come out as BMP files.\n"
+     "current folder). Pictures come out as BMP files, or as PNG files with --png.\n"
      "  --into FOLDER       where the files go\n"
+     "  --png               pictures as PNG files (an 8-bit one indexed, its palette kept)\n"
      "  --overwrite         replace files that exist already (otherwise they are kept)\n"
      "  --damaged           write what can be read of a damaged entry (it is still reported)\n",
      1, 0},
-    {LodCommand::Add, "add", "add [--recursive] [--verbose] [--no-backup] [--overwrite-backup] ARCHIVE FILE|FOLDER...",
+    {LodCommand::Add, "add",
+     "add [--recursive] [--verbose] [--raw] [--no-backup] [--overwrite-backup] ARCHIVE FILE|FOLDER...",
      "Stores each file as a drop of it on the tool would: pictures and object packages are\n"
      "converted, replaced entries backed up into \"ARCHIVE Backup\". A folder gives its files.\n"
-     "A missing archive is created.\n"
+     "A missing archive is created. A .png file becomes a picture entry too (NAME.pcx), which\n"
+     "the drop tool does not do: it stores a .png as its bytes.\n"
      "  --recursive         go down into the folders of a folder too\n"
      "  --verbose           say for each file whether it was new, replaced or failed\n"
+     "  --raw               store every file as its bytes: no picture or package is converted\n"
      "  --no-backup         do not back up replaced entries\n"
      "  --overwrite-backup  replace a backup made before\n",
      2, 0},
@@ -83,9 +87,10 @@ OptionKind KindOf(LodCommand command, const std::string& option) {
     case LodCommand::List: return option == "--json" ? OptionKind::Switch : OptionKind::Unknown;
     case LodCommand::Extract:
       if (option == "--into") return OptionKind::Valued;
-      return option == "--overwrite" || option == "--damaged" ? OptionKind::Switch : OptionKind::Unknown;
+      return option == "--overwrite" || option == "--damaged" || option == "--png" ? OptionKind::Switch
+                                                                                   : OptionKind::Unknown;
     case LodCommand::Add:
-      if (option == "--recursive" || option == "--verbose") return OptionKind::Switch;
+      if (option == "--recursive" || option == "--verbose" || option == "--raw") return OptionKind::Switch;
       [[fallthrough]];
     case LodCommand::Remove:
       return option == "--no-backup" || option == "--overwrite-backup" ? OptionKind::Switch : OptionKind::Unknown;
@@ -135,6 +140,8 @@ void SetSwitch(const std::string& option, LodOptions& options) {
   if (option == "--json") options.json = true;
   if (option == "--overwrite") options.overwrite = true;
   if (option == "--damaged") options.damaged = true;
+  if (option == "--png") options.png = true;
+  if (option == "--raw") options.raw = true;
   if (option == "--recursive") options.recursive = true;
   if (option == "--verbose") options.verbose = true;
   if (option == "--no-backup") options.backup.noBackup = true;
@@ -250,9 +257,11 @@ std::string LodUsage() {
       "Options may stand anywhere; \"--\" ends them. \"baleworth-lod COMMAND --help\" tells more.\n"
       "Patterns take \"*\" and \"?\" in any letter case; a picture entry (.pcx) is also found by the\n"
       "name of its BMP file. A folder given to add gives its files (--recursive: also those below).\n"
+      "add stores a .png file as a picture entry; the drop tool stores a .png as its bytes.\n"
       "--wait SECONDS: how long to wait for an archive another program holds (default 10).\n"
       "Examples: baleworth-lod list h3bitmap.lod \"*.pcx\"\n"
       "          baleworth-lod extract --into pictures h3bitmap.lod view.pcx\n"
+      "          baleworth-lod extract --png --into pictures h3bitmap.lod \"*.pcx\"\n"
       "          baleworth-lod add --recursive h3bitmap.lod mod\n"
       "          baleworth-lod remove h3bitmap.lod \"pic8_1*.pcx\"\n"
       "          baleworth-lod check h3bitmap.lod\n"

@@ -17,6 +17,8 @@ struct LodOptions {
   BackupChoices backup;
   bool damaged = false;    // extract
   bool overwrite = false;  // extract
+  bool png = false;        // extract: pictures as PNG files
+  bool raw = false;        // add: every file as its bytes
   bool json = false;       // list
   bool recursive = false;  // add
   bool verbose = false;    // add

@@ -78,7 +78,7 @@ int List(const LodCommandLine& line, const Reporter& report) {
 int Extract(const LodCommandLine& line, const Reporter& report) {
   lod::TLOD archive = ArchiveAt(line.archive, line.options.wait);
   const lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
-  const app::ExtractionChoices choices{line.options.damaged, line.options.overwrite};
+  const app::ExtractionChoices choices{line.options.damaged, line.options.overwrite, line.options.png};
   const app::ExtractionCount count = app::ExtractEntries(archive, line.options.folder, line.operands, choices,
                                                          report.ForEntries(), report.ForEntries());
   os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.written), "entry", "entries") + " extracted, " +
@@ -131,7 +131,7 @@ int Add(const LodCommandLine& line, const Reporter& report) {
     };
   }
   const app::AddCount count =
-      app::AddFiles(line.archive, inputs.files, line.options.backup, line.options.wait, reporters);
+      app::AddFiles(line.archive, inputs.files, {line.options.backup, line.options.raw}, line.options.wait, reporters);
   if (terminal) ShowProgressLine("");
   const std::size_t failed = static_cast<std::size_t>(count.failed) + inputs.failures.size();
   os::WriteStandardOutput(Counted(static_cast<std::size_t>(count.added + count.replaced), "file", "files") +

@@ -25,9 +25,13 @@ std::unique_ptr<rtl::TBitmap> DecodePicture(const std::string& inputPath) {
 
 }  // namespace
 
+std::string PictureEntryName(const std::string& inputPath) {
+  return support::ReplacePathExt(support::PathFileName(inputPath), ".pcx");
+}
+
 void StorePicture(RouteContext& context) {
   const std::unique_ptr<rtl::TBitmap> bitmap = DecodePicture(context.inputPath);
-  const std::string entryName = support::ReplacePathExt(support::PathFileName(context.inputPath), ".pcx");
+  const std::string entryName = PictureEntryName(context.inputPath);
   const lod::ArchiveHold hold(context.archive, lod::HoldKind::Writing);
   BackUpBeforeStore(context, entryName);
   context.archive.StoreBitmap(*bitmap, entryName);

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <string>
+
 #include "app/routes.h"
 
 namespace app {
+
+// The entry a picture file becomes: its file name with the extension ".pcx".
+std::string PictureEntryName(const std::string& inputPath);
 
 // A BMP or PCX picture, decoded into a bitmap and stored as a picture record under its file
 // name with the extension ".pcx". A format registered for the input's extension loads it

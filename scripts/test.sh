@@ -122,7 +122,7 @@ since() {
 
 run_start=$SECONDS
 deps_start=$SECONDS
-ensure_deps "${BALEWORTH_DEPS[@]}" || exit 1
+ensure_deps "${BALEWORTH_DEPS[@]}" && ensure_spng_source || exit 1
 timings=("$(printf '%-12s %6s' deps "$(since "$deps_start")")")
 
 failed=()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the Linux tools need, builds only the tools (preset linux-tools), installs them
+# Installs what the Linux tools need (and fetches libspng's source), builds only the tools (preset linux-tools), installs them
 # into build/sample/bin, links the drop tool as build/sample/game/h3bitmap, stores the three
 # samples (a text, an 8-bit picture and an object package) and lists what the archive holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 ensure_deps "${BALEWORTH_TOOL_DEPS[@]}"
+ensure_spng_source
 
 jobs=${BALEWORTH_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --preset linux-tools >/dev/null

@@ -71,30 +71,27 @@ std::int32_t CheckedBytesPerPixel(const TPictureHeader& header, std::size_t reco
   return static_cast<std::int32_t>(p);
 }
 
-void FillBitmap(const TByteDynArray& record, const TPictureHeader& header, std::int32_t bytesPerPixel,
-                rtl::TBitmap& bitmap) {
-  const auto pixels = std::span(record).subspan(kPictureHeaderSize, static_cast<std::size_t>(header.dataSize));
+void FillBitmap(const TByteDynArray& record, const TPictureLayout& layout, rtl::TBitmap& bitmap) {
   bitmap.SetSize(0, 0);
-  bitmap.SetPixelFormat(bytesPerPixel == 1 ? rtl::pf8bit : rtl::pf24bit);
+  bitmap.SetPixelFormat(layout.bytesPerPixel == 1 ? rtl::pf8bit : rtl::pf24bit);
   // The bitmap owns the palette from here on, also when a later step fails.
-  if (bytesPerPixel == 1)
-    bitmap.SetPalette(graphics::PaletteFromTriples(
-        std::span(record).subspan(kPictureHeaderSize + header.dataSize, graphics::kPaletteTripleBytes)));
-  bitmap.SetSize(header.width, header.height);
-  graphics::CopyBufferToBitmap(pixels, bitmap, rtl::TRect{0, 0, header.width, header.height});
+  if (layout.bytesPerPixel == 1) bitmap.SetPalette(graphics::PaletteFromTriples(PaletteOf(record, layout)));
+  bitmap.SetSize(layout.width, layout.height);
+  graphics::CopyBufferToBitmap(PixelsOf(record, layout), bitmap, rtl::TRect{0, 0, layout.width, layout.height});
 }
 
 }  // namespace
 
-TPictureRecord BitmapToRecord(rtl::TBitmap& bitmap) {
-  const bool eightBit = bitmap.PixelFormat() == rtl::pf8bit;
-  if (!eightBit) bitmap.SetPixelFormat(rtl::pf24bit);
-  const std::int64_t p = eightBit ? 1 : 3;
-  const std::int32_t width = bitmap.Width();
-  const std::int32_t height = bitmap.Height();
-  // Cannot overflow 64 bits; the bitmap's own padded image is larger and stays below 2 GiB.
-  const std::int64_t dataSize = p * width * height;
-  if (dataSize > std::numeric_limits<std::int32_t>::max()) rtl::RaiseRangeError();
+TPictureLayout PictureLayoutOf(const TByteDynArray& record) {
+  const TPictureHeader header = ParseHeader(record);
+  return TPictureLayout{header.width, header.height, CheckedBytesPerPixel(header, record.size())};
+}
+
+TPictureRecord NewPictureRecord(const TPictureLayout& layout) {
+  const bool eightBit = layout.bytesPerPixel == 1;
+  // Cannot overflow 64 bits: the factors are 32-bit values and 1 or 3.
+  const std::int64_t dataSize = layout.PixelBytes();
+  if (dataSize > std::numeric_limits<std::int32_t>::max() || dataSize < 0) rtl::RaiseRangeError();
   const std::int64_t length = kPictureHeaderSize + dataSize + (eightBit ? kPicturePaletteSize : 0);
 
   TPictureRecord record;
@@ -106,28 +103,48 @@ TPictureRecord BitmapToRecord(rtl::TBitmap& bitmap) {
   }
   rtl::ByteWriter header(record.Data);
   header.I32(static_cast<std::int32_t>(dataSize));
-  header.I32(width);
-  header.I32(height);
-  const auto bytes = std::span(record.Data);
-  graphics::CopyBitmapToBuffer(bytes.subspan(kPictureHeaderSize), bitmap, bitmap.ClipRect());
-  if (eightBit) {
-    graphics::TriplesFromPalette(bitmap.Palette(),
-                                 bytes.subspan(kPictureHeaderSize + dataSize, graphics::kPaletteTripleBytes));
-  }
+  header.I32(layout.width);
+  header.I32(layout.height);
+  return record;
+}
+
+std::span<std::uint8_t> PixelsOf(TByteDynArray& record, const TPictureLayout& layout) {
+  return std::span(record).subspan(kPictureHeaderSize, static_cast<std::size_t>(layout.PixelBytes()));
+}
+
+std::span<const std::uint8_t> PixelsOf(const TByteDynArray& record, const TPictureLayout& layout) {
+  return std::span(record).subspan(kPictureHeaderSize, static_cast<std::size_t>(layout.PixelBytes()));
+}
+
+std::span<std::uint8_t> PaletteOf(TByteDynArray& record, const TPictureLayout& layout) {
+  return std::span(record).subspan(kPictureHeaderSize + static_cast<std::size_t>(layout.PixelBytes()),
+                                   graphics::kPaletteTripleBytes);
+}
+
+std::span<const std::uint8_t> PaletteOf(const TByteDynArray& record, const TPictureLayout& layout) {
+  return std::span(record).subspan(kPictureHeaderSize + static_cast<std::size_t>(layout.PixelBytes()),
+                                   graphics::kPaletteTripleBytes);
+}
+
+TPictureRecord BitmapToRecord(rtl::TBitmap& bitmap) {
+  const bool eightBit = bitmap.PixelFormat() == rtl::pf8bit;
+  if (!eightBit) bitmap.SetPixelFormat(rtl::pf24bit);
+  const TPictureLayout layout{bitmap.Width(), bitmap.Height(), eightBit ? 1 : 3};
+  TPictureRecord record = NewPictureRecord(layout);
+  graphics::CopyBitmapToBuffer(PixelsOf(record.Data, layout), bitmap, bitmap.ClipRect());
+  if (eightBit) graphics::TriplesFromPalette(bitmap.Palette(), PaletteOf(record.Data, layout));
   return record;
 }
 
 std::unique_ptr<rtl::TBitmap> RecordToBitmap(const TByteDynArray& record) {
-  const TPictureHeader header = ParseHeader(record);
-  const std::int32_t bytesPerPixel = CheckedBytesPerPixel(header, record.size());
+  const TPictureLayout layout = PictureLayoutOf(record);
   auto bitmap = std::make_unique<rtl::TBitmap>();
-  FillBitmap(record, header, bytesPerPixel, *bitmap);
+  FillBitmap(record, layout, *bitmap);
   return bitmap;
 }
 
 rtl::TBitmap& RecordToBitmap(const TByteDynArray& record, rtl::TBitmap& target) {
-  const TPictureHeader header = ParseHeader(record);
-  FillBitmap(record, header, CheckedBytesPerPixel(header, record.size()), target);
+  FillBitmap(record, PictureLayoutOf(record), target);
   return target;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "support/file_io.h"
 
@@ -23,6 +24,26 @@ struct TPictureRecord {
   support::TByteDynArray Data;
   std::int32_t EntryType = 0;
 };
+
+// A record's size and bytes per pixel (1 with a palette, or 3).
+struct TPictureLayout {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t bytesPerPixel = 0;
+
+  std::int64_t PixelBytes() const { return std::int64_t{width} * height * bytesPerPixel; }
+};
+
+// The layout of a record from outside, checked against its bytes as RecordToBitmap checks it.
+TPictureLayout PictureLayoutOf(const support::TByteDynArray& record);
+// A record of that layout, its header written and its pixels and palette zero, typed 16 or 17.
+// ERangeError when its pixels would pass 2 GiB.
+TPictureRecord NewPictureRecord(const TPictureLayout& layout);
+// The pixel rows and, for 1 byte per pixel, the 256 palette triples of a record of that layout.
+std::span<std::uint8_t> PixelsOf(support::TByteDynArray& record, const TPictureLayout& layout);
+std::span<const std::uint8_t> PixelsOf(const support::TByteDynArray& record, const TPictureLayout& layout);
+std::span<std::uint8_t> PaletteOf(support::TByteDynArray& record, const TPictureLayout& layout);
+std::span<const std::uint8_t> PaletteOf(const support::TByteDynArray& record, const TPictureLayout& layout);
 
 // An 8-bit bitmap keeps its palette; a bitmap in any other format is changed to 24 bits per
 // pixel first, on the bitmap itself.
