@@ -23,7 +23,7 @@ if(BALEWORTH_TESTS)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests/windows)
 endif()
 
-# Release package: the two tools, stripped, and the help text, at the top of a zip.
+# Release package: the two tools, stripped, the help text and libspng's licence, at the top of a zip.
 set(BALEWORTH_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 set(BALEWORTH_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/baleworth-windows.zip)
 add_custom_command(
@@ -33,11 +33,12 @@ add_custom_command(
   COMMAND ${CMAKE_STRIP} -o ${BALEWORTH_PACKAGE_DIR}/baleworth.exe $<TARGET_FILE:baleworth>
   COMMAND ${CMAKE_STRIP} -o ${BALEWORTH_PACKAGE_DIR}/baleworth-lod.exe $<TARGET_FILE:baleworth-lod>
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/app/ReadMe.txt ${BALEWORTH_PACKAGE_DIR}/ReadMe.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${BALEWORTH_SPNG_DIR}/LICENSE ${BALEWORTH_PACKAGE_DIR}/libspng-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E rm -f ${BALEWORTH_PACKAGE_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir ${BALEWORTH_PACKAGE_DIR}
           ${CMAKE_COMMAND} -E tar cf ${BALEWORTH_PACKAGE_ZIP} --format=zip
-          baleworth.exe baleworth-lod.exe ReadMe.txt
-  DEPENDS baleworth baleworth-lod ${PROJECT_SOURCE_DIR}/app/ReadMe.txt
+          baleworth.exe baleworth-lod.exe ReadMe.txt libspng-LICENSE.txt
+  DEPENDS baleworth baleworth-lod ${PROJECT_SOURCE_DIR}/app/ReadMe.txt ${BALEWORTH_SPNG_DIR}/LICENSE
   COMMENT "Packaging baleworth-windows.zip"
   VERBATIM)
 add_custom_target(package_zip DEPENDS ${BALEWORTH_PACKAGE_ZIP})

@@ -9,7 +9,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
 endif()
 
-foreach(name baleworth baleworth-lod ReadMe.txt)
+foreach(name baleworth baleworth-lod ReadMe.txt libspng-LICENSE.txt)
   if(NOT EXISTS ${PREFIX}/bin/${name})
     message(FATAL_ERROR "not installed: bin/${name}")
   endif()
