@@ -94,6 +94,8 @@ PngReader::PngReader(std::span<const std::uint8_t> file) : file_(file), context_
   // No chunk can be longer than the file it lies in.
   const std::size_t chunkLimit = std::min<std::size_t>(file.size(), rtl::kMaxImageSize);
   Check(spng_set_chunk_limits(context_.get(), chunkLimit, file.size() + kChunkCacheBeyondFile));
+  // A record's width and height are signed 32-bit numbers.
+  Check(spng_set_image_limits(context_.get(), rtl::kMaxImageSize, rtl::kMaxImageSize));
   Check(spng_set_crc_action(context_.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR));
   Check(spng_set_png_buffer(context_.get(), file.data(), file.size()));
   spng_ihdr ihdr{};
