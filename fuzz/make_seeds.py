@@ -3,6 +3,10 @@
 
 Archives and picture records are built here, byte by byte; BMP and PCX seeds are copies of
 small files from tests/fixtures. Run it again after changing it and commit what it writes.
+
+Only the folders it makes whole are emptied first. corpus/lod also holds inputs it does not
+make (named by their SHA-1, as libFuzzer names what it keeps), and it makes none of
+corpus/object_package: those are written into or left alone, never emptied.
 """
 import shutil
 import struct
@@ -94,8 +98,12 @@ def copies():
         write("pcx", name, (FIXTURES / "pcx" / name).read_bytes())
 
 
+# The corpora this script writes whole; the others it only adds its files to.
+WHOLE = ["picture_record", "path", "bmp", "pcx"]
+
 if __name__ == "__main__":
-    shutil.rmtree(CORPUS, ignore_errors=True)
+    for harness in WHOLE:
+        shutil.rmtree(CORPUS / harness, ignore_errors=True)
     archives()
     pictures()
     paths()
