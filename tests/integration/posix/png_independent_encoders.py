@@ -17,7 +17,7 @@ import sys
 from dataclasses import dataclass
 from pathlib import Path
 
-from PIL import Image
+from PIL import Image, PngImagePlugin
 
 # The real tools, not stand-ins that other folders on PATH may hold.
 CONVERT = "/usr/bin/convert"
@@ -281,6 +281,29 @@ def make_case(kind, encoder, interlaced, folder):
     return f"{name} {entry_type} {what}{' interlaced' if interlaced else ''}"
 
 
+def make_metadata_case(folder):
+    """A small picture with much metadata, as editors and converters leave it: a compressed
+    text chunk and a colour profile that each inflate to far more than the file's own bytes."""
+    kind = Kind("rgb8", RGB, 8)
+    name = "pil_meta"
+    pixels = source_samples(kind)
+    image = Image.new("RGB", size_of(kind))
+    image.putdata(pixels)
+    info = PngImagePlugin.PngInfo()
+    info.add_text("XML:com.adobe.xmp", "".join(f"<rdf:li>step {i} of the edit history</rdf:li>\n" for i in range(9000)),
+                  zip=True)
+    target = folder / "png" / f"{name}.png"
+    image.save(target, pnginfo=info, icc_profile=bytes(range(256)) * 1024)
+    found = dict(chunks(target.read_bytes()))
+    if b"zTXt" not in found or b"iCCP" not in found:
+        sys.exit(f"{name}: Pillow wrote no zTXt or no iCCP chunk")
+    if read_pillow(target, kind) != shown_rgb(kind, pixels) or read_pngtopnm(target) != shown_rgb(kind, pixels):
+        sys.exit(f"{name}: Pillow or pngtopnm does not read back the pixels Pillow was given")
+    entry_type, record = record_of(kind, None, [], shown_rgb(kind, pixels))
+    (folder / "expected" / f"{name}.rec").write_bytes(record)
+    return f"{name} {entry_type} pil colour type 2 depth 8 with {target.stat().st_size} bytes, of them a zTXt and an iCCP chunk"
+
+
 def main():
     folder = Path(sys.argv[1])
     for sub in ("png", "expected", "scratch"):
@@ -292,6 +315,7 @@ def main():
                 continue
             for interlaced in (False, True) if encoder[0] != "pil" else (False,):
                 lines.append(make_case(kind, encoder, interlaced, folder))
+    lines.append(make_metadata_case(folder))
     (folder / "cases.txt").write_text("\n".join(lines) + "\n")
 
 
