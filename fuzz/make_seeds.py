@@ -189,6 +189,11 @@ def png_files():
             chunk(b"iTXt", b"Author\0\0\0en\0Autor\0Baleworth"))
     write("png", "rgb_trns_text.png", png(6, 4, 8, 2, extra=text + chunk(b"bKGD", bytes(6)) +
                                           chunk(b"tRNS", struct.pack(">HHH", 1, 2, 3))))
+    # Text and a colour profile that inflate to far more than the file's own bytes.
+    history = b"".join(b"<rdf:li>step %d</rdf:li>\n" % i for i in range(1500))
+    metadata = (chunk(b"iCCP", b"profile\0\0" + zlib.compress(bytes(range(256)) * 80, 9)) +
+                chunk(b"zTXt", b"XML:com.adobe.xmp\0\0" + zlib.compress(history, 9)))
+    write("png", "metadata_past_file_size.png", png(5, 3, 8, 2, extra=metadata))
     write("png", "grey_trns_bkgd.png", png(6, 4, 4, 0, extra=chunk(b"bKGD", b"\0\3") + chunk(b"tRNS", b"\0\5")))
     indexed = png(5, 5, 4, 3, palette_size=16)
     plte_end = indexed.index(b"IDAT") - 4
