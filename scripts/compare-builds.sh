@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Linux and the Windows tool must write byte-identical archives and backups. Runs the same
 # sequence of stores with both builds, each on an archive of its own, and compares the
-# archives, the backup folders and exit codes after every step; then both listing tools
-# extract the same archive of pictures, and their files must be the same too.
+# archives, the backup folders and exit codes after every step; then both companions extract
+# the same archive of pictures as BMP and as PNG files, which must be the same too, and add PNG
+# files to it, which must give the same archives.
 #   scripts/compare-builds.sh [LINUX_BIN_DIR] [WINDOWS_BUILD_DIR]
 # (defaults: build/linux/bin, build/windows; the Windows tool runs under scripts/wine-run)
 # The random inputs come from a seed, printed first; COMPARE_BUILDS_SEED=N repeats a run.
@@ -43,36 +44,50 @@ printf 'x' >a-name-far-too-long.txt
 
 run_linux() { "$work/linux/h3bitmap" "$@" >/dev/null 2>&1; }
 run_windows() { "$root/scripts/wine-run" "$windows_build/wineprefix" "$work/windows/h3bitmap.exe" "$@" >/dev/null 2>&1; }
+# The companions, each started in its build's folder, where its archive is.
+run_lod_linux() { (cd "$work/linux" && "$linux_bin/baleworth-lod" "$@" >/dev/null 2>&1); }
+run_lod_windows() {
+  (cd "$work/windows" && "$root/scripts/wine-run" "$windows_build/wineprefix" "$windows_bin/baleworth-lod.exe" "$@" \
+    >/dev/null 2>&1)
+}
 backups_differ() {
-  local linux="$work/linux/h3bitmap.lod Backup" windows="$work/windows/h3bitmap.lod Backup"
+  local linux="$work/linux/$1 Backup" windows="$work/windows/$1 Backup"
   [ -e "$linux" ] || [ -e "$windows" ] || return 1
   ! diff -r "$linux" "$windows" >/dev/null 2>&1
 }
 
 passed=0
 failed=0
-# step NAME changes|keeps ARGUMENTS...: also checks that the archive did (or did not) change,
-# so that two builds failing alike cannot pass as agreeing.
-step() {
-  local name=$1 expect=$2 linux_status windows_status changed=keeps
-  shift 2
-  if [ -f "$work/linux/h3bitmap.lod" ]; then
-    cp "$work/linux/h3bitmap.lod" "$work/before.lod"
+# run_both ARCHIVE LINUX_RUNNER WINDOWS_RUNNER ARGUMENTS...: runs both builds, and leaves their
+# exit codes and whether the Linux build's copy of the archive changed in the variables below.
+run_both() {
+  local archive=$1 linux_runner=$2 windows_runner=$3
+  shift 3
+  if [ -f "$work/linux/$archive" ]; then
+    cp "$work/linux/$archive" "$work/before.lod"
   else
     : >"$work/before.lod"
   fi
-  run_linux "$@"
+  "$linux_runner" "$@"
   linux_status=$?
-  run_windows "$@"
+  "$windows_runner" "$@"
   windows_status=$?
-  cmp -s "$work/before.lod" "$work/linux/h3bitmap.lod" || changed=changes
+  changed=keeps
+  cmp -s "$work/before.lod" "$work/linux/$archive" || changed=changes
+}
+
+# verdict NAME changes|keeps ARCHIVE: after run_both, the builds must agree on the exit code,
+# the archive and its backups, and the archive must have changed (or not) as expected, so that
+# two builds failing alike cannot pass as agreeing.
+verdict() {
+  local name=$1 expect=$2 archive=$3
   if [ "$linux_status" != "$windows_status" ]; then
     echo "FAIL $name: exit codes differ (Linux $linux_status, Windows $windows_status)"
     failed=$((failed + 1))
-  elif ! cmp "$work/linux/h3bitmap.lod" "$work/windows/h3bitmap.lod"; then
+  elif ! cmp "$work/linux/$archive" "$work/windows/$archive"; then
     echo "FAIL $name: archives differ"
     failed=$((failed + 1))
-  elif backups_differ; then
+  elif backups_differ "$archive"; then
     echo "FAIL $name: backup folders differ"
     failed=$((failed + 1))
   elif [ "$changed" != "$expect" ]; then
@@ -82,6 +97,22 @@ step() {
     echo "ok   $name"
     passed=$((passed + 1))
   fi
+}
+
+# step NAME changes|keeps ARGUMENTS...: a drop on both builds' tools.
+step() {
+  local name=$1 expect=$2
+  shift 2
+  run_both h3bitmap.lod run_linux run_windows "$@"
+  verdict "$name" "$expect" h3bitmap.lod
+}
+
+# lod_step NAME changes|keeps ARGUMENTS...: both companions on pictures.lod in their folders.
+lod_step() {
+  local name=$1 expect=$2
+  shift 2
+  run_both pictures.lod run_lod_linux run_lod_windows "$@"
+  verdict "$name" "$expect" pictures.lod
 }
 
 step "first store creates the archive" changes /Silent notes.txt
@@ -167,7 +198,7 @@ if ! cmp -s "$fixtures/pcx/netpbm_16colour.pcx" "$work/linux/h3bitmap.lod Backup
 fi
 
 # An archive of one 8-bit and one 24-bit picture record (odd widths, so rows need padding in
-# BMP files), laid out by hand; both tools extract it to BMP files.
+# BMP files), laid out by hand; both tools extract it to BMP files, and to PNG files.
 python3 - "$work/pictures.lod" <<'PICTURES'
 import struct, sys
 def record(width, height, depth):
@@ -183,21 +214,82 @@ for name, content, kind in entries:
 with open(sys.argv[1], "wb") as f:
     f.write(b"LOD\0" + struct.pack("<ii", 200, len(entries)) + bytes(80) + table + data)
 PICTURES
-"$linux_bin/baleworth-lod" extract ../pictures.lod --into ../linux-extract >/dev/null 2>&1
-linux_status=$?
-"$root/scripts/wine-run" "$windows_build/wineprefix" "$windows_bin/baleworth-lod.exe" extract ../pictures.lod \
-  --into ../windows-extract >/dev/null 2>&1
-windows_status=$?
-if [ "$linux_status" != 0 ] || [ "$windows_status" != 0 ]; then
-  echo "FAIL extracting pictures: exit codes Linux $linux_status, Windows $windows_status"
-  failed=$((failed + 1))
-elif ! diff -r "$work/linux-extract" "$work/windows-extract" || [ "$(ls "$work/linux-extract" | wc -l)" != 2 ]; then
-  echo "FAIL extracting pictures: the BMP files differ"
-  failed=$((failed + 1))
-else
-  echo "ok   extracting pictures gives the same BMP files"
+# extraction NAME KIND [OPTION...]: both companions extract the picture archive into folders of
+# their own, linux-KIND and windows-KIND, which must hold the same two files.
+extraction() {
+  local name=$1 kind=$2
+  shift 2
+  run_lod_linux extract "$@" --into "../linux-$kind" ../pictures.lod
+  linux_status=$?
+  run_lod_windows extract "$@" --into "../windows-$kind" ../pictures.lod
+  windows_status=$?
+  if [ "$linux_status" != 0 ] || [ "$windows_status" != 0 ]; then
+    echo "FAIL $name: exit codes Linux $linux_status, Windows $windows_status"
+    failed=$((failed + 1))
+  elif ! diff -r "$work/linux-$kind" "$work/windows-$kind" || [ "$(ls "$work/linux-$kind" | wc -l)" != 2 ]; then
+    echo "FAIL $name: the files differ"
+    failed=$((failed + 1))
+  else
+    echo "ok   $name"
+    passed=$((passed + 1))
+  fi
+}
+extraction "extracting pictures gives the same BMP files" bmp
+extraction "extracting pictures as PNG gives the same PNG files" png --png
+
+# PNG files made by other programs, and the two just extracted, added by both companions, each
+# to its own copy of the picture archive: the same archive and backups, and the extracted two
+# give back their records byte for byte.
+cp "$work/pictures.lod" "$work/linux/pictures.lod"
+cp "$work/pictures.lod" "$work/windows/pictures.lod"
+cp "$work/linux-png/eight.png" "$work/linux-png/true.png" .
+/usr/bin/python3 - <<'PILLOW' || exit 1
+from PIL import Image
+size = (13, 7)
+indexed = Image.new("P", size)
+indexed.putpalette([(i * 41 + c * 90) % 256 for i in range(16) for c in range(3)])
+indexed.putdata([(x * 3 + y * 5) % 16 for y in range(7) for x in range(13)])
+indexed.save("indexed4.png")
+grey = Image.new("I;16", size)
+grey.putdata([(x * 4099 + y * 9001) % 65536 for y in range(7) for x in range(13)])
+grey.save("grey16.png")
+rgba = Image.new("RGBA", size)
+rgba.putdata([(x * 19 % 256, y * 37 % 256, (x * y) % 256, (x + y) * 20 % 256) for y in range(7) for x in range(13)])
+rgba.save("rgba8.png")
+PILLOW
+/usr/bin/convert -size 13x7 gradient:black-white -define png:color-type=0 -define png:bit-depth=8 grey8.png &&
+  /usr/bin/convert -size 13x7 gradient:gray20-white \( -size 13x7 gradient:white-black \) -alpha off \
+    -compose copy_opacity -composite -define png:color-type=4 -define png:bit-depth=8 greyalpha.png &&
+  /usr/bin/convert -size 13x7 gradient:red-blue -depth 16 -interlace PNG -define png:color-type=2 \
+    -define png:bit-depth=16 rgb16.png || exit 1
+lod_step "PNG files of other programs and the extracted ones" changes \
+  add pictures.lod ../inputs/eight.png ../inputs/true.png ../inputs/indexed4.png ../inputs/grey8.png \
+  ../inputs/grey16.png ../inputs/greyalpha.png ../inputs/rgba8.png ../inputs/rgb16.png
+if python3 - "$work/pictures.lod" "$work/linux/pictures.lod" <<'SAME'
+import struct, sys, zlib
+def records(path):
+    data = open(path, "rb").read()
+    found = {}
+    for i in range(struct.unpack_from("<i", data, 8)[0]):
+        name, offset, size, kind, packed = struct.unpack_from("<16siiii", data, 92 + 32 * i)
+        stored = data[offset:offset + (packed or size)]
+        found[name.rstrip(b"\0").decode()] = (kind, zlib.decompress(stored) if packed else stored)
+    return found
+before, after = records(sys.argv[1]), records(sys.argv[2])
+for name in ("eight.pcx", "true.pcx"):
+    if after.get(name) != before[name]:
+        sys.exit(f"FAIL {name}: extracted as PNG and added back, it is not the record it was")
+if len(after) != 8:
+    sys.exit(f"FAIL adding PNG files: {len(after)} entries, expected 8")
+SAME
+then
+  echo "ok   the extracted PNG files give back their records byte for byte"
   passed=$((passed + 1))
+else
+  failed=$((failed + 1))
 fi
+printf 'not a PNG file' >broken.png
+lod_step "a PNG file that does not decode leaves the archive alone" keeps add pictures.lod ../inputs/broken.png
 
 echo "compare-builds: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -57,7 +57,7 @@ cross_check() {
 # timeout or an allocation past the cap fails the step, and the input that did it is left in
 # build/linux-asan/fuzz/findings/<harness>/.
 fuzz_seconds=${BALEWORTH_FUZZ_SECONDS:-30}
-fuzz_harnesses=(lod picture_record bmp pcx path object_package)
+fuzz_harnesses=(lod picture_record bmp pcx path object_package png)
 
 # Fuzzes one harness; its output goes to build/linux-asan/fuzz/<harness>.log.
 fuzz_one() {

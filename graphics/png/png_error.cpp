@@ -18,6 +18,8 @@ std::string PngErrorText(int spngError) {
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
     case SPNG_EOVERFLOW: return "the picture is too large for a picture entry";
+    case SPNG_ECHUNK_LIMITS:
+      return "a chunk is longer than the file, or holds text or a colour profile too large to read";
     default: return std::string("libspng says: ") + spng_strerror(spngError);
   }
 }

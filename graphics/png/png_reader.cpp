@@ -17,8 +17,9 @@ namespace {
 // Deflate packs at most about 1032 bytes into one, so a file holds at most this many bytes of
 // filtered rows for each of its own bytes: more is a header no pixel data can back.
 constexpr std::uint64_t kMostDeflateRatio = 1032;
-// Room for the text and other ancillary chunks libspng keeps, beyond the file's own bytes.
-constexpr std::size_t kChunkCacheBeyondFile = std::size_t{1} << 20;
+// Room for what libspng inflates and keeps of the ancillary chunks (text, colour profiles),
+// beyond the file's own bytes: far above the largest profiles and metadata packets in use.
+constexpr std::size_t kAncillaryRoom = std::size_t{8} << 20;
 
 std::uint32_t SamplesPerPixel(std::uint8_t colourType) {
   switch (colourType) {
@@ -91,9 +92,10 @@ void PngReader::ContextFree::operator()(spng_ctx* context) const { spng_ctx_free
 PngReader::PngReader(std::span<const std::uint8_t> file) : file_(file), context_(spng_ctx_new(0)) {
   if (!context_) rtl::RaiseOutOfMemory();
   RefuseOtherFiles(file);
-  // No chunk can be longer than the file it lies in.
-  const std::size_t chunkLimit = std::min<std::size_t>(file.size(), rtl::kMaxImageSize);
-  Check(spng_set_chunk_limits(context_.get(), chunkLimit, file.size() + kChunkCacheBeyondFile));
+  // libspng bounds a compressed chunk's inflated size by the chunk limit too, not only its
+  // length: a limit of the file's size refused small pictures with a large profile or text.
+  const std::size_t limit = file.size() + kAncillaryRoom;
+  Check(spng_set_chunk_limits(context_.get(), std::min<std::size_t>(limit, rtl::kMaxImageSize), limit));
   // A record's width and height are signed 32-bit numbers.
   Check(spng_set_image_limits(context_.get(), rtl::kMaxImageSize, rtl::kMaxImageSize));
   Check(spng_set_crc_action(context_.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR));
