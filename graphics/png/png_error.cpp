@@ -14,7 +14,7 @@ std::string PngErrorText(int spngError) {
     case SPNG_EIDAT_STREAM: return "its compressed pixel data is damaged";
     case SPNG_ENOPLTE: return "it is an indexed picture without a palette (the file is damaged)";
     case SPNG_EWIDTH:
-    case SPNG_EHEIGHT:
+    case SPNG_EHEIGHT: return "its header gives a width or height no PNG file may have (the file is damaged)";
     case SPNG_EUSER_WIDTH:
     case SPNG_EUSER_HEIGHT:
     case SPNG_EOVERFLOW: return "the picture is too large for a picture entry";

@@ -154,6 +154,7 @@ std::vector<BrokenCase> BrokenCases() {
       {"tooLarge", Claiming(50000, 50000), "50000 x 50000 pixels, is too large for a picture entry"},
       {"noPalette", WithoutChunk("PLTE"), "an indexed picture without a palette"},
       {"unbacked", Claiming(20000, 20000), "cannot hold a picture of 20000 x 20000 pixels"},
+      {"zeroWidth", Claiming(0, 5), "a width or height no PNG file may have"},
   };
 }
 
