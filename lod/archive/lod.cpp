@@ -36,13 +36,7 @@ std::vector<std::uint8_t> ReadPatched(rtl::TStream& file, const std::vector<Patc
     const std::vector<std::uint8_t> old = ReadArchiveBytes(file, offset, inFile);
     std::copy(old.begin(), old.end(), bytes.begin());
   }
-  for (const Patch& patch : patches) {
-    const std::int64_t from = std::max(offset, patch.offset);
-    const std::int64_t to = std::min(end, patch.offset + static_cast<std::int64_t>(patch.bytes.size()));
-    if (from >= to) continue;
-    std::copy(patch.bytes.begin() + (from - patch.offset), patch.bytes.begin() + (to - patch.offset),
-              bytes.begin() + (from - offset));
-  }
+  OverlayPatches(bytes, offset, patches);
   return bytes;
 }
 
