@@ -42,7 +42,7 @@ void SwitchToSpriteArchive(lod::TLOD& archive, const std::string& toolFolder) {
 bool SwitchArchive(lod::TLOD& archive, const std::string& path) {
   if (rtl::SameTextAscii(path, archive.FileName) || !support::IsExistingFile(path)) return false;
   archive.FileName = path;
-  archive.Open();
+  archive.OpenHeaderOnly();
   return true;
 }
 

@@ -27,7 +27,7 @@ void RunRoute(Route route, RouteContext& context) {
 void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path) {
   archive.FileName = path;
   if (support::IsExistingFile(path)) {
-    archive.Open();
+    archive.OpenHeaderOnly();
   } else {
     archive.CreateEmpty();
   }

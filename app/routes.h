@@ -31,7 +31,7 @@ struct RouteContext {
 void RunRoute(Route route, RouteContext& context);
 
 // Opens the archive at the path, or creates it empty when there is none, as every run does
-// before its route.
+// before its route. Only the header is read: the route's hold reads the table.
 void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path);
 
 // Saves the entry about to be replaced into the backup folder, unless the user said not to.

@@ -51,10 +51,15 @@ std::vector<TLodEntry> ReadEntries(rtl::TStream& stream, std::int32_t count) {
   return entries;
 }
 
+TLodHeader ReadCheckedHeader(rtl::TStream& stream, const std::string& fileName) {
+  const TLodHeader header = ReadHeader(stream, fileName);
+  RefuseTableBeyondFile(header.Count, stream.Size());
+  return header;
+}
+
 ArchiveTable ReadArchiveTable(rtl::TStream& stream, const std::string& fileName) {
   ArchiveTable table;
-  table.header = ReadHeader(stream, fileName);
-  RefuseTableBeyondFile(table.header.Count, stream.Size());
+  table.header = ReadCheckedHeader(stream, fileName);
   table.entries = ReadEntries(stream, table.header.Count);
   return table;
 }

@@ -71,6 +71,17 @@ void TLOD::Open() {
   }
 }
 
+void TLOD::OpenHeaderOnly() {
+  Entries.clear();
+  try {
+    const auto file = OpenArchiveForReading(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone, WaitWhileInUse);
+    Header = ReadCheckedHeader(*file, FileName);
+  } catch (...) {
+    Header.Count = 0;
+    throw;
+  }
+}
+
 void TLOD::CreateEmpty() {
   // A journal without its archive belongs to no file that will ever be there again.
   DiscardJournal(FileName);

@@ -48,6 +48,10 @@ class TLOD {
   InUseWait WaitWhileInUse;
 
   void Open();
+  // Opens the archive as Open does and refuses what Open would refuse, but reads only the
+  // header, so that a run can report an archive it cannot use before it decodes its input.
+  // Entries stays empty: the action's hold reads the table, the only read of it a store trusts.
+  void OpenHeaderOnly();
   // Creates the archive empty. An archive that another run created meanwhile is opened
   // instead, never overwritten.
   void CreateEmpty();
