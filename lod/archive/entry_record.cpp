@@ -8,8 +8,10 @@ namespace lod {
 std::string TLodEntry::NameText() const { return std::string(NameView()); }
 
 std::string_view TLodEntry::NameView() const {
-  const auto end = std::find(Name.begin(), Name.end(), 0);
-  return std::string_view(reinterpret_cast<const char*>(Name.data()), static_cast<std::size_t>(end - Name.begin()));
+  const void* zero = std::memchr(Name.data(), 0, Name.size());
+  const std::size_t length =
+      zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - Name.data()) : Name.size();
+  return std::string_view(reinterpret_cast<const char*>(Name.data()), length);
 }
 
 void TLodEntry::SetName(const std::string& name) {

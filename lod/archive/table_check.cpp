@@ -10,7 +10,11 @@ namespace lod {
 
 namespace {
 
-int Compare(const TLodEntry& a, const TLodEntry& b) { return CompareEntryName(a, b.NameView()); }
+// The other name's 16 bytes as they stand: the comparison ends at its first zero byte all the
+// same, so finding that first would only cost time.
+int Compare(const TLodEntry& a, const TLodEntry& b) {
+  return CompareEntryName(a, std::string_view(reinterpret_cast<const char*>(b.Name.data()), b.Name.size()));
+}
 
 bool SortsBefore(const TLodEntry& a, const TLodEntry& b) { return Compare(a, b) < 0; }
 
