@@ -168,8 +168,12 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
   }
   const int fd = OpenLocked(native, flags, access, share);
   if (fd < 0) return kInvalidHandle;
-  // Emptying waits for the lock, so a file in use is never truncated under its reader.
-  if (disposition == kCreateAlways && ftruncate(fd, 0) != 0) {
+  // Emptying waits for the lock, so a file in use is never truncated under its reader. A file
+  // that is empty already is not truncated: ext4 takes any truncation to zero for a file being
+  // rewritten and starts writing it to disk when it is closed, which a journal removed a
+  // moment later never needs.
+  struct stat opened {};
+  if (disposition == kCreateAlways && (fstat(fd, &opened) != 0 || opened.st_size != 0) && ftruncate(fd, 0) != 0) {
     const int code = errno;
     close(fd);
     return Fail(code), kInvalidHandle;
