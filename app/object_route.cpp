@@ -47,6 +47,8 @@ bool SwitchArchive(lod::TLOD& archive, const std::string& path) {
 }
 
 void StoreObjectPackage(RouteContext& context) {
+  // An archive that cannot take the package is reported before the package is read.
+  context.archive.OpenHeaderOnly();
   support::TByteDynArray package = support::ReadFileBytes(context.inputPath);
   const lod::TObjectPackage object = lod::UnpackObjectPackage(package);
   RefuseNameThatIsNoFileName(object.Name);

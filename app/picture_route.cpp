@@ -26,6 +26,8 @@ std::unique_ptr<rtl::TBitmap> DecodePicture(const std::string& inputPath) {
 }  // namespace
 
 void StorePicture(RouteContext& context) {
+  // An archive that cannot take the picture is reported before the picture is decoded.
+  context.archive.OpenHeaderOnly();
   const std::unique_ptr<rtl::TBitmap> bitmap = DecodePicture(context.inputPath);
   const std::string entryName = support::ReplacePathExt(support::PathFileName(context.inputPath), ".pcx");
   const lod::ArchiveHold hold(context.archive, lod::HoldKind::Writing);
