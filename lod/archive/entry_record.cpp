@@ -5,6 +5,18 @@
 
 namespace lod {
 
+namespace {
+
+std::vector<std::uint8_t> EncodeRecords(std::vector<TLodEntry>::const_iterator begin,
+                                        std::vector<TLodEntry>::const_iterator end) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - begin) * kRecordSize);
+  rtl::ByteWriter out(bytes);
+  for (auto entry = begin; entry != end; ++entry) EncodeEntry(*entry, out);
+  return bytes;
+}
+
+}  // namespace
+
 std::string TLodEntry::NameText() const { return std::string(NameView()); }
 
 std::string_view TLodEntry::NameView() const {
@@ -56,10 +68,25 @@ TLodEntry DecodeEntry(rtl::ByteReader& reader) {
 }
 
 std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries) {
-  std::vector<std::uint8_t> bytes(entries.size() * kRecordSize);
-  rtl::ByteWriter out(bytes);
-  for (const TLodEntry& entry : entries) EncodeEntry(entry, out);
-  return bytes;
+  return EncodeRecords(entries.begin(), entries.end());
+}
+
+std::vector<RecordRun> EncodeChangedRecords(const std::vector<TLodEntry>& before, const std::vector<TLodEntry>& table) {
+  const auto changed = [&](std::size_t i) { return i >= before.size() || !(table[i] == before[i]); };
+  std::vector<RecordRun> runs;
+  std::size_t i = 0;
+  while (i < table.size()) {
+    if (!changed(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < table.size() && changed(end)) ++end;
+    const auto from = table.begin() + static_cast<std::ptrdiff_t>(i);
+    runs.push_back(RecordRun{i, EncodeRecords(from, from + static_cast<std::ptrdiff_t>(end - i))});
+    i = end;
+  }
+  return runs;
 }
 
 }  // namespace lod

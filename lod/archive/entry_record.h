@@ -43,6 +43,8 @@ struct TLodEntry {
   std::string_view NameView() const;
   // The name followed by zero bytes; the caller has checked that it fits.
   void SetName(const std::string& name);
+
+  bool operator==(const TLodEntry&) const = default;
 };
 
 std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& header);
@@ -52,5 +54,14 @@ void EncodeEntry(const TLodEntry& entry, rtl::ByteWriter& out);
 TLodEntry DecodeEntry(rtl::ByteReader& reader);
 
 std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries);
+
+// Consecutive records of a table, encoded, from the record at `first` on.
+struct RecordRun {
+  std::size_t first = 0;
+  std::vector<std::uint8_t> bytes;
+};
+// The records of `table` that differ from the record at the same index in `before`, encoded in
+// runs of consecutive ones; the records past the end of `before` all count as changed.
+std::vector<RecordRun> EncodeChangedRecords(const std::vector<TLodEntry>& before, const std::vector<TLodEntry>& table);
 
 }  // namespace lod

@@ -120,8 +120,10 @@ void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::option
 
   ArchiveHold hold(*this, HoldKind::Writing);
   rtl::TStream& file = hold.File();
-  RefuseDuplicateNames(Entries, FileName, "stored");
-  std::vector<TLodEntry> entries = Entries;
+  if (!entriesAsInFile_) RefuseDuplicateNames(Entries, FileName, "stored");
+  std::vector<TLodEntry> entries;
+  entries.reserve(Entries.size() + requests.size());  // so that no store's insert moves it all again
+  entries.assign(Entries.begin(), Entries.end());
   std::int64_t endOfFile = file.Size();
   std::vector<Patch> patches;
   std::deque<std::vector<std::uint8_t>> moved;  // stays where it is while patches point into it
@@ -143,12 +145,16 @@ void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::option
   TLodHeader header = Header;
   header.Count = static_cast<std::int32_t>(entries.size());
   const auto headerBytes = EncodeHeader(header);
-  const std::vector<std::uint8_t> table = EncodeTable(entries);
   patches.push_back(Patch{0, headerBytes});
-  patches.push_back(Patch{kHeaderSize, table});
+  const std::vector<RecordRun> records =
+      entriesAsInFile_ ? EncodeChangedRecords(Entries, entries) : std::vector<RecordRun>{{0, EncodeTable(entries)}};
+  for (const RecordRun& run : records) {
+    patches.push_back(Patch{kHeaderSize + static_cast<std::int64_t>(run.first) * kRecordSize, run.bytes});
+  }
   UpdateArchive(file, FileName, std::move(patches), std::nullopt, append ? &*append : nullptr);
   Header = header;
   Entries = std::move(entries);
+  entriesAsInFile_ = true;
 }
 
 std::size_t TLOD::Remove(const std::vector<std::string>& names) {
@@ -156,7 +162,7 @@ std::size_t TLOD::Remove(const std::vector<std::string>& names) {
   rtl::TStream& file = hold.File();
   std::vector<TLodEntry> entries = Entries;
   // Both records of a name would go, and only one of them has been backed up.
-  RefuseDuplicateNames(entries, FileName, "removed");
+  if (!entriesAsInFile_) RefuseDuplicateNames(entries, FileName, "removed");
   std::erase_if(entries, [&names](const TLodEntry& entry) {
     return std::any_of(names.begin(), names.end(),
                        [&entry](const std::string& name) { return lod::CompareEntryName(entry, name) == 0; });
@@ -172,6 +178,7 @@ std::size_t TLOD::Remove(const std::vector<std::string>& names) {
   UpdateArchive(file, FileName, {Patch{0, headerBytes}, Patch{kHeaderSize, records}});
   Header = header;
   Entries = std::move(entries);
+  entriesAsInFile_ = true;
   return removed;
 }
 

@@ -86,6 +86,9 @@ class TLOD {
  private:
   friend class ArchiveHold;
   ArchiveHold* hold_ = nullptr;
+  // Set by the hold: Entries are the file's records as they stand, in the file's order, which
+  // is strictly by name (no name twice), so only the records that change need writing.
+  bool entriesAsInFile_ = false;
 };
 
 }  // namespace lod

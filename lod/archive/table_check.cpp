@@ -27,6 +27,13 @@ bool InOrder(const std::vector<TLodEntry>& entries) {
 
 }  // namespace
 
+bool InStrictOrder(const std::vector<TLodEntry>& entries) {
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (Compare(entries[i - 1], entries[i]) >= 0) return false;
+  }
+  return true;
+}
+
 bool SortEntries(std::vector<TLodEntry>& entries) {
   if (InOrder(entries)) return false;
   std::stable_sort(entries.begin(), entries.end(), SortsBefore);
