@@ -58,8 +58,7 @@ void EncodeEntry(const TLodEntry& entry, rtl::ByteWriter& out) {
 
 TLodEntry DecodeEntry(rtl::ByteReader& reader) {
   TLodEntry entry;
-  const auto name = reader.Bytes(kNameSize);
-  std::copy(name.begin(), name.end(), entry.Name.begin());
+  std::memcpy(entry.Name.data(), reader.Bytes(kNameSize).data(), kNameSize);
   entry.Offset = reader.I32();
   entry.Size = reader.I32();
   entry.Type = reader.I32();
@@ -72,7 +71,7 @@ std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries) {
 }
 
 std::vector<RecordRun> EncodeChangedRecords(const std::vector<TLodEntry>& before, const std::vector<TLodEntry>& table) {
-  const auto changed = [&](std::size_t i) { return i >= before.size() || !(table[i] == before[i]); };
+  const auto changed = [&](std::size_t i) { return i >= before.size() || !SameRecord(table[i], before[i]); };
   std::vector<RecordRun> runs;
   std::size_t i = 0;
   while (i < table.size()) {

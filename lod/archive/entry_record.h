@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "rtl/byte_reader.h"
@@ -43,9 +45,14 @@ struct TLodEntry {
   std::string_view NameView() const;
   // The name followed by zero bytes; the caller has checked that it fits.
   void SetName(const std::string& name);
-
-  bool operator==(const TLodEntry&) const = default;
 };
+
+// Whether two records hold the same 32 bytes, in one compare of their bytes: a record has no
+// padding, so that is the same as comparing them field by field.
+inline bool SameRecord(const TLodEntry& a, const TLodEntry& b) {
+  static_assert(std::has_unique_object_representations_v<TLodEntry>);
+  return std::memcmp(&a, &b, sizeof(TLodEntry)) == 0;
+}
 
 std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& header);
 TLodHeader DecodeHeader(rtl::ByteReader& reader);
