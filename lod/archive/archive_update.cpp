@@ -95,6 +95,34 @@ Journal SaveOverwritten(rtl::TStream& archive, std::vector<Patch>& patches, std:
   return journal;
 }
 
+// Small patches that follow on from each other, as the entries moved out of a growing table's
+// way and the new data at the end of the file do, joined into one write; `joined` keeps the
+// bytes. Large ones are never copied.
+std::vector<Patch> JoinAdjacent(const std::vector<Patch>& patches, std::vector<std::vector<std::uint8_t>>& joined) {
+  constexpr std::size_t kMostCopied = 64 * 1024;
+  std::vector<Patch> writes;
+  for (std::size_t i = 0; i < patches.size();) {
+    std::size_t end = i + 1;
+    std::size_t length = patches[i].bytes.size();
+    while (end < patches.size() &&
+           patches[end].offset == patches[end - 1].offset + static_cast<std::int64_t>(patches[end - 1].bytes.size()) &&
+           length + patches[end].bytes.size() <= kMostCopied) {
+      length += patches[end].bytes.size();
+      ++end;
+    }
+    if (end == i + 1) {
+      writes.push_back(patches[i]);
+    } else {
+      std::vector<std::uint8_t>& bytes = joined.emplace_back();
+      bytes.reserve(length);
+      for (std::size_t j = i; j < end; ++j) bytes.insert(bytes.end(), patches[j].bytes.begin(), patches[j].bytes.end());
+      writes.push_back(Patch{patches[i].offset, bytes});
+    }
+    i = end;
+  }
+  return writes;
+}
+
 void WriteAt(rtl::TStream& archive, std::int64_t offset, std::span<const std::uint8_t> bytes) {
   archive.SeekExactly(offset);
   archive.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -158,8 +186,10 @@ void UpdateArchive(rtl::TStream& archive, const std::string& archivePath, std::v
   if (patches.empty() && !cut && !appending) return;
   const std::string journalPath = JournalPath(archivePath);
   WriteJournal(journalPath, journal);
+  std::vector<std::vector<std::uint8_t>> joined;
+  const std::vector<Patch> writes = JoinAdjacent(patches, joined);
   try {
-    for (const Patch& patch : patches) WriteAt(archive, patch.offset, patch.bytes);
+    for (const Patch& patch : writes) WriteAt(archive, patch.offset, patch.bytes);
     if (cut) archive.SetSize(*newSize);
     if (appending) appending->Write();
   } catch (...) {
