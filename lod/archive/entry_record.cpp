@@ -57,12 +57,14 @@ void EncodeEntry(const TLodEntry& entry, rtl::ByteWriter& out) {
 }
 
 TLodEntry DecodeEntry(rtl::ByteReader& reader) {
+  // The whole record is checked once; the reads inside it then need no checks of their own.
+  rtl::ByteReader record(reader.Bytes(kRecordSize));
   TLodEntry entry;
-  std::memcpy(entry.Name.data(), reader.Bytes(kNameSize).data(), kNameSize);
-  entry.Offset = reader.I32();
-  entry.Size = reader.I32();
-  entry.Type = reader.I32();
-  entry.PackedSize = reader.I32();
+  std::memcpy(entry.Name.data(), record.Bytes(kNameSize).data(), kNameSize);
+  entry.Offset = record.I32();
+  entry.Size = record.I32();
+  entry.Type = record.I32();
+  entry.PackedSize = record.I32();
   return entry;
 }
 
