@@ -73,10 +73,16 @@ std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries) {
 }
 
 std::vector<RecordRun> EncodeChangedRecords(const std::vector<TLodEntry>& before, const std::vector<TLodEntry>& table) {
-  const auto changed = [&](std::size_t i) { return i >= before.size() || !SameRecord(table[i], before[i]); };
+  // Most of a large table stays as it is: equal records are passed over a block at a time.
+  constexpr std::size_t kBlock = 64;
+  const auto changed = [&](std::size_t i) { return i >= before.size() || !SameRecords(&table[i], &before[i], 1); };
   std::vector<RecordRun> runs;
   std::size_t i = 0;
   while (i < table.size()) {
+    if (i + kBlock <= before.size() && i + kBlock <= table.size() && SameRecords(&table[i], &before[i], kBlock)) {
+      i += kBlock;
+      continue;
+    }
     if (!changed(i)) {
       ++i;
       continue;

@@ -47,11 +47,11 @@ struct TLodEntry {
   void SetName(const std::string& name);
 };
 
-// Whether two records hold the same 32 bytes, in one compare of their bytes: a record has no
-// padding, so that is the same as comparing them field by field.
-inline bool SameRecord(const TLodEntry& a, const TLodEntry& b) {
+// Whether `count` records from `a` hold the same bytes as those from `b`, in one compare of
+// their bytes: a record has no padding, so that is the same as comparing them field by field.
+inline bool SameRecords(const TLodEntry* a, const TLodEntry* b, std::size_t count) {
   static_assert(std::has_unique_object_representations_v<TLodEntry>);
-  return std::memcmp(&a, &b, sizeof(TLodEntry)) == 0;
+  return std::memcmp(a, b, count * sizeof(TLodEntry)) == 0;
 }
 
 std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& header);
