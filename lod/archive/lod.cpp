@@ -26,12 +26,13 @@ constexpr std::size_t kMaxNameLength = kNameSize - 1;
 std::int64_t TableEnd(std::size_t count) { return kHeaderSize + static_cast<std::int64_t>(count) * kRecordSize; }
 
 // The bytes at the offset as the file will hold them once the patches before are written: a
-// later store of one change may move what an earlier one placed.
-std::vector<std::uint8_t> ReadPatched(rtl::TStream& file, const std::vector<Patch>& patches, std::int64_t offset,
-                                      std::int32_t length) {
+// later store of one change may move what an earlier one placed. `fileSize` is the file's
+// size, which nothing changes before the update.
+std::vector<std::uint8_t> ReadPatched(rtl::TStream& file, std::int64_t fileSize, const std::vector<Patch>& patches,
+                                      std::int64_t offset, std::int32_t length) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length), 0);
   const std::int64_t end = offset + length;
-  const std::int64_t inFile = std::min(end, file.Size()) - offset;
+  const std::int64_t inFile = std::min(end, fileSize) - offset;
   if (inFile > 0) {
     const std::vector<std::uint8_t> old = ReadArchiveBytes(file, offset, inFile);
     std::copy(old.begin(), old.end(), bytes.begin());
@@ -124,7 +125,8 @@ void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::option
   std::vector<TLodEntry> entries;
   entries.reserve(Entries.size() + requests.size());  // so that no store's insert moves it all again
   entries.assign(Entries.begin(), Entries.end());
-  std::int64_t endOfFile = file.Size();
+  const std::int64_t fileSize = file.Size();
+  std::int64_t endOfFile = fileSize;
   std::vector<Patch> patches;
   std::deque<std::vector<std::uint8_t>> moved;  // stays where it is while patches point into it
   for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -132,7 +134,7 @@ void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::option
                          static_cast<std::int32_t>(stored[i].Bytes().size()), stored[i].packed.has_value()};
     StorePlan plan = PlanStore(std::move(entries), entry, endOfFile);
     for (const DataMove& move : plan.moves) {
-      moved.push_back(ReadPatched(file, patches, move.from, move.length));
+      moved.push_back(ReadPatched(file, fileSize, patches, move.from, move.length));
       patches.push_back(Patch{move.to, moved.back()});
     }
     patches.push_back(Patch{plan.dataOffset, stored[i].Bytes()});
