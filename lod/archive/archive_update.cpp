@@ -66,6 +66,7 @@ Journal SaveOverwritten(rtl::TStream& archive, std::vector<Patch>& patches, std:
   std::vector<Patch> writes;
   for (std::size_t i = 0; i < patches.size(); ++i) {
     const Patch& patch = patches[i];
+    if (patch.bytes.empty()) continue;
     if (patch.offset >= oldSize) {
       writes.push_back(patch);
       continue;

@@ -59,6 +59,7 @@ TByteDynArray EmptyArchiveBytes() {
 }
 
 void TLOD::Open() {
+  entriesAsInFile_ = false;
   try {
     const auto file = OpenArchiveForReading(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone, WaitWhileInUse);
     ArchiveTable table = ReadArchiveTable(*file, FileName);
@@ -74,6 +75,7 @@ void TLOD::Open() {
 
 void TLOD::OpenHeaderOnly() {
   Entries.clear();
+  entriesAsInFile_ = false;
   try {
     const auto file = OpenArchiveForReading(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone, WaitWhileInUse);
     Header = ReadCheckedHeader(*file, FileName);
@@ -92,6 +94,7 @@ void TLOD::CreateEmpty() {
   }
   Header = TLodHeader{kLodSignature, kLodVersion, 0};
   Entries.clear();
+  entriesAsInFile_ = false;
 }
 
 int TLOD::Find(std::string_view name) const { return FindEntry(Entries, name); }
