@@ -10,11 +10,7 @@ namespace lod {
 
 namespace {
 
-// The other name's 16 bytes as they stand: the comparison ends at its first zero byte all the
-// same, so finding that first would only cost time.
-int Compare(const TLodEntry& a, const TLodEntry& b) {
-  return CompareEntryName(a, std::string_view(reinterpret_cast<const char*>(b.Name.data()), b.Name.size()));
-}
+int Compare(const TLodEntry& a, const TLodEntry& b) { return CompareStoredNames(a, b); }
 
 bool SortsBefore(const TLodEntry& a, const TLodEntry& b) { return Compare(a, b) < 0; }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 
 #include "lod/archive/entry_name.h"
 #include "lod/archive/table_check.h"
@@ -60,6 +62,37 @@ TEST(CompareEntryNameTest, NeverReadsPastTheSixteenNameBytes) {
   EXPECT_EQ(lod::CompareEntryName(entry, std::string(16, 'x')), 0);
   EXPECT_GT(lod::CompareEntryName(entry, std::string(15, 'x')), 0);
   EXPECT_LT(lod::CompareEntryName(entry, std::string(17, 'x')), 0);
+}
+
+// Two records' names compare 8 bytes at a time: in the same order as CompareEntryName gives byte
+// by byte, for names of the bytes where folding and names' ends go wrong.
+TEST(CompareStoredNamesTest, OrdersAsCompareEntryNameDoes) {
+  const std::uint8_t bytes[] = {0,   0,   'A', 'Z', 'a', 'z',  'M',  'm',  '@',  '[',  '`',
+                                '{', '_', '.', '0', 1,   0x7F, 0x80, 0xC1, 0xDA, 0xE4, 0xFF};
+  std::mt19937 random(24);
+  const auto name = [&] {
+    lod::TLodEntry entry;
+    for (std::uint8_t& byte : entry.Name) byte = bytes[random() % std::size(bytes)];
+    return entry;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const lod::TLodEntry a = name();
+    lod::TLodEntry b = name();
+    // Mostly the same bytes up to some point, some letters in the other case, so that many
+    // pairs are equal, or first differ late or past the end of one name.
+    if (i % 4 != 0) {
+      const std::size_t same = random() % 17;
+      for (std::size_t k = 0; k < same; ++k) {
+        const std::uint8_t c = a.Name[k];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        b.Name[k] = letter && random() % 2 != 0 ? static_cast<std::uint8_t>(c ^ 0x20) : c;
+      }
+    }
+    const int expected =
+        Sign(lod::CompareEntryName(a, std::string_view(reinterpret_cast<const char*>(b.Name.data()), b.Name.size())));
+    ASSERT_EQ(Sign(lod::CompareStoredNames(a, b)), expected)
+        << testing::PrintToString(a.Name) << " vs " << testing::PrintToString(b.Name);
+  }
 }
 
 // Other tools leave bytes after a stored name's zero byte: they are no part of the name when
