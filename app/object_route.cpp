@@ -42,11 +42,13 @@ void SwitchToSpriteArchive(lod::TLOD& archive, const std::string& toolFolder) {
 bool SwitchArchive(lod::TLOD& archive, const std::string& path) {
   if (rtl::SameTextAscii(path, archive.FileName) || !support::IsExistingFile(path)) return false;
   archive.FileName = path;
-  archive.Open();
+  archive.OpenHeaderOnly();
   return true;
 }
 
 void StoreObjectPackage(RouteContext& context) {
+  // An archive that cannot take the package is reported before the package is read.
+  context.archive.OpenHeaderOnly();
   support::TByteDynArray package = support::ReadFileBytes(context.inputPath);
   const lod::TObjectPackage object = lod::UnpackObjectPackage(package);
   RefuseNameThatIsNoFileName(object.Name);

@@ -30,6 +30,8 @@ std::string PictureEntryName(const std::string& inputPath) {
 }
 
 void StorePicture(RouteContext& context) {
+  // An archive that cannot take the picture is reported before the picture is decoded.
+  context.archive.OpenHeaderOnly();
   const std::unique_ptr<rtl::TBitmap> bitmap = DecodePicture(context.inputPath);
   const std::string entryName = PictureEntryName(context.inputPath);
   const lod::ArchiveHold hold(context.archive, lod::HoldKind::Writing);

@@ -26,11 +26,7 @@ void RunRoute(Route route, RouteContext& context) {
 
 void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path) {
   archive.FileName = path;
-  if (support::IsExistingFile(path)) {
-    archive.Open();
-  } else {
-    archive.CreateEmpty();
-  }
+  if (!support::IsExistingFile(path)) archive.CreateEmpty();
 }
 
 void BackUpBeforeStore(RouteContext& context, const std::string& entryName) {

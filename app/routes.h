@@ -30,8 +30,9 @@ struct RouteContext {
 
 void RunRoute(Route route, RouteContext& context);
 
-// Opens the archive at the path, or creates it empty when there is none, as every run does
-// before its route.
+// Names the archive the run works on and creates it empty when there is none, as every run
+// does before its route. The route opens it: a raw store by its hold at once, the picture and
+// object routes first by its header (OpenHeaderOnly), before they decode their input.
 void OpenOrCreateArchive(lod::TLOD& archive, const std::string& path);
 
 // Saves the entry about to be replaced into the backup folder, unless the user said not to.

@@ -6,6 +6,8 @@ import struct
 import sys
 import zlib
 
+from PIL import Image, ImageChops, ImageDraw
+
 seed, folder = int(sys.argv[1]), sys.argv[2]
 rng = random.Random(seed)
 
@@ -54,6 +56,25 @@ def picture24(side):
         row = bytes(((x // 3 + y) // 4) % 256 for x in range(side * 3))
         smooth += row + bytes(stride - side * 3)
     return bmp(side, side, 24, noise + bytes(smooth))
+
+
+def game_picture(side):
+    """Drawn like game art: soft gradients, flat shapes with hard edges and a textured centre,
+    so that zlib packs it to about a fifth, as it does the game's own pictures."""
+    ramp = Image.linear_gradient("L").resize((side, side), Image.BILINEAR)
+    picture = Image.merge("RGB", (ramp, ramp.rotate(90), Image.radial_gradient("L").resize((side, side))))
+    draw = ImageDraw.Draw(picture)
+    for i in range(60):
+        x, y = rng.randrange(side), rng.randrange(side)
+        box = (x, y, x + rng.randint(side // 32, side // 4), y + rng.randint(side // 32, side // 4))
+        colour = tuple(rng.randrange(256) for _ in range(3))
+        (draw.rectangle if i % 2 else draw.ellipse)(box, fill=colour)
+    half = side // 2
+    grain = Image.frombytes("L", (half, half), bytes(b & 0x07 for b in rng.randbytes(half * half)))
+    box = (side // 4, side // 4, side // 4 + half, side // 4 + half)
+    texture = Image.merge("RGB", (grain, grain.rotate(90), grain.rotate(180)))
+    picture.paste(ImageChops.add(picture.crop(box), texture, offset=-4), box)
+    return picture
 
 
 def rle8_picture(side):
@@ -123,3 +144,7 @@ definition = b"DEF\0" + text_like(1 << 20) + rng.randbytes(1 << 20)
 put("Castle.obj", object_package(b"Castle", definition, rng.randbytes(6) + bytes(2000), b"Castle\t0\t1\r\n"))
 put("large24.bmp", picture24(4096))
 put("random200.bin", rng.randbytes(200 * 1000 * 1000))
+# Drawn last, so that the inputs before it stay the ones the seed always gave.
+game = game_picture(2048)
+game.save(os.path.join(folder, "game24.bmp"))
+game.save(os.path.join(folder, "game24.png"))

@@ -62,6 +62,14 @@ std::int64_t THandleStream::Seek(std::int64_t offset, SeekOrigin origin) {
   return position;
 }
 
+std::int64_t THandleStream::Size() {
+  std::uint32_t high = 0;
+  const std::uint32_t low = os::FileSize(handle_, &high);
+  // That value may be a failure or a size; seeking tells them apart.
+  if (low == os::kInvalidFileSize) return TStream::Size();
+  return static_cast<std::int64_t>(std::uint64_t{high} << 32 | low);
+}
+
 void THandleStream::SetSize(std::int64_t newSize) {
   if (!os::FileTruncate(handle_, newSize)) RaiseWriteError();
 }

@@ -29,6 +29,8 @@ class THandleStream : public TStream {
   std::int32_t Read(void* buffer, std::int32_t count) override;
   std::int32_t Write(const void* buffer, std::int32_t count) override;
   std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+  // Asked of the file in one call, not by seeking to its end and back.
+  std::int64_t Size() override;
   // Cuts or extends the file; "Stream write error" when the OS refuses.
   void SetSize(std::int64_t newSize) override;
 

@@ -85,7 +85,8 @@ ArchiveHold::ArchiveHold(TLOD& archive, HoldKind kind) : archive_(archive), kind
     file_ = OpenArchiveForReading(archive.FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite, archive.WaitWhileInUse);
   }
   ArchiveTable table = ReadArchiveTable(*file_, archive.FileName);
-  SortEntries(table.entries);
+  archive.entriesAsInFile_ = InStrictOrder(table.entries);
+  if (!archive.entriesAsInFile_) SortEntries(table.entries);
   archive.Header = table.header;
   archive.Entries = std::move(table.entries);
   archive.hold_ = this;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "lod/archive/lod_exception.h"
 #include "rtl/byte_reader.h"
@@ -41,20 +42,27 @@ TLodHeader ReadHeaderFields(rtl::TStream& stream) {
 }
 
 std::vector<TLodEntry> ReadEntries(rtl::TStream& stream, std::int32_t count) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kRecordSize);
+  // Read over at once, so not zero-filled first.
+  const std::size_t size = static_cast<std::size_t>(count) * kRecordSize;
+  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
   stream.SeekExactly(kHeaderSize);
-  stream.ReadBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  rtl::ByteReader reader(bytes);
+  stream.ReadBuffer(bytes.get(), static_cast<std::int32_t>(size));
+  rtl::ByteReader reader({bytes.get(), size});
   std::vector<TLodEntry> entries;
   entries.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) entries.push_back(DecodeEntry(reader));
   return entries;
 }
 
+TLodHeader ReadCheckedHeader(rtl::TStream& stream, const std::string& fileName) {
+  const TLodHeader header = ReadHeader(stream, fileName);
+  RefuseTableBeyondFile(header.Count, stream.Size());
+  return header;
+}
+
 ArchiveTable ReadArchiveTable(rtl::TStream& stream, const std::string& fileName) {
   ArchiveTable table;
-  table.header = ReadHeader(stream, fileName);
-  RefuseTableBeyondFile(table.header.Count, stream.Size());
+  table.header = ReadCheckedHeader(stream, fileName);
   table.entries = ReadEntries(stream, table.header.Count);
   return table;
 }

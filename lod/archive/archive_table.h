@@ -21,6 +21,9 @@ TLodHeader ReadHeaderFields(rtl::TStream& stream);
 // The first `count` records of the table; the caller has found that they lie in the file.
 std::vector<TLodEntry> ReadEntries(rtl::TStream& stream, std::int32_t count);
 
+// Reads the header and refuses it as ReadArchiveTable does, without reading the table.
+TLodHeader ReadCheckedHeader(rtl::TStream& stream, const std::string& fileName);
+
 // Reads the header and the entry table. Refuses a file that is not a LOD archive, and a
 // count that is negative or larger than the file can hold ("Stream read error"), before
 // allocating anything.

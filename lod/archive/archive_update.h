@@ -29,6 +29,12 @@ struct FileAppend {
   std::string newFileText;  // the whole new file when it is not
 };
 
+// Whether the patch writes any of the `length` bytes from `offset`.
+bool Reaches(const Patch& patch, std::int64_t offset, std::int64_t length);
+// Copies what the patches write, in order, into `bytes`, which stand for the file's bytes from
+// `offset` on.
+void OverlayPatches(std::span<std::uint8_t> bytes, std::int64_t offset, std::span<const Patch> patches);
+
 // The bytes at the offset, all of them or "Stream read error".
 std::vector<std::uint8_t> ReadArchiveBytes(rtl::TStream& archive, std::int64_t offset, std::int64_t length);
 

@@ -4,16 +4,7 @@
 
 namespace lod {
 
-DataRange RangeOf(const TLodEntry& entry) {
-  return DataRange{entry.Offset, std::int64_t{entry.Offset} + entry.StoredLength()};
-}
-
 std::string SpanText(const DataRange& range) { return std::to_string(range.begin) + ".." + std::to_string(range.end); }
-
-bool LiesInsideFile(const TLodEntry& entry, std::int64_t fileEnd) {
-  const DataRange range = RangeOf(entry);
-  return range.begin >= 0 && entry.StoredLength() >= 0 && range.end <= fileEnd;
-}
 
 bool OtherRecordOverlaps(const std::vector<TLodEntry>& entries, std::size_t self, const DataRange& range,
                          std::int64_t fileEnd) {

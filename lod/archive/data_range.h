@@ -22,11 +22,17 @@ struct DataRange {
   }
 };
 
-DataRange RangeOf(const TLodEntry& entry);
+// Inline, as the stores of a large archive ask them of every record.
+inline DataRange RangeOf(const TLodEntry& entry) {
+  return DataRange{entry.Offset, std::int64_t{entry.Offset} + entry.StoredLength()};
+}
 // "begin..end", as messages show a range.
 std::string SpanText(const DataRange& range);
 // Offset and length are not negative and the bytes end within the file.
-bool LiesInsideFile(const TLodEntry& entry, std::int64_t fileEnd);
+inline bool LiesInsideFile(const TLodEntry& entry, std::int64_t fileEnd) {
+  const DataRange range = RangeOf(entry);
+  return range.begin >= 0 && entry.StoredLength() >= 0 && range.end <= fileEnd;
+}
 // Whether a record other than `self` claims bytes inside the file that the range overlaps.
 bool OtherRecordOverlaps(const std::vector<TLodEntry>& entries, std::size_t self, const DataRange& range,
                          std::int64_t fileEnd);

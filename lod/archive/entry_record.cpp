@@ -5,11 +5,25 @@
 
 namespace lod {
 
+namespace {
+
+std::vector<std::uint8_t> EncodeRecords(std::vector<TLodEntry>::const_iterator begin,
+                                        std::vector<TLodEntry>::const_iterator end) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - begin) * kRecordSize);
+  rtl::ByteWriter out(bytes);
+  for (auto entry = begin; entry != end; ++entry) EncodeEntry(*entry, out);
+  return bytes;
+}
+
+}  // namespace
+
 std::string TLodEntry::NameText() const { return std::string(NameView()); }
 
 std::string_view TLodEntry::NameView() const {
-  const auto end = std::find(Name.begin(), Name.end(), 0);
-  return std::string_view(reinterpret_cast<const char*>(Name.data()), static_cast<std::size_t>(end - Name.begin()));
+  const void* zero = std::memchr(Name.data(), 0, Name.size());
+  const std::size_t length =
+      zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - Name.data()) : Name.size();
+  return std::string_view(reinterpret_cast<const char*>(Name.data()), length);
 }
 
 void TLodEntry::SetName(const std::string& name) {
@@ -43,21 +57,43 @@ void EncodeEntry(const TLodEntry& entry, rtl::ByteWriter& out) {
 }
 
 TLodEntry DecodeEntry(rtl::ByteReader& reader) {
+  // The whole record is checked once; the reads inside it then need no checks of their own.
+  rtl::ByteReader record(reader.Bytes(kRecordSize));
   TLodEntry entry;
-  const auto name = reader.Bytes(kNameSize);
-  std::copy(name.begin(), name.end(), entry.Name.begin());
-  entry.Offset = reader.I32();
-  entry.Size = reader.I32();
-  entry.Type = reader.I32();
-  entry.PackedSize = reader.I32();
+  std::memcpy(entry.Name.data(), record.Bytes(kNameSize).data(), kNameSize);
+  entry.Offset = record.I32();
+  entry.Size = record.I32();
+  entry.Type = record.I32();
+  entry.PackedSize = record.I32();
   return entry;
 }
 
 std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries) {
-  std::vector<std::uint8_t> bytes(entries.size() * kRecordSize);
-  rtl::ByteWriter out(bytes);
-  for (const TLodEntry& entry : entries) EncodeEntry(entry, out);
-  return bytes;
+  return EncodeRecords(entries.begin(), entries.end());
+}
+
+std::vector<RecordRun> EncodeChangedRecords(const std::vector<TLodEntry>& before, const std::vector<TLodEntry>& table) {
+  // Most of a large table stays as it is: equal records are passed over a block at a time.
+  constexpr std::size_t kBlock = 64;
+  const auto changed = [&](std::size_t i) { return i >= before.size() || !SameRecords(&table[i], &before[i], 1); };
+  std::vector<RecordRun> runs;
+  std::size_t i = 0;
+  while (i < table.size()) {
+    if (i + kBlock <= before.size() && i + kBlock <= table.size() && SameRecords(&table[i], &before[i], kBlock)) {
+      i += kBlock;
+      continue;
+    }
+    if (!changed(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < table.size() && changed(end)) ++end;
+    const auto from = table.begin() + static_cast<std::ptrdiff_t>(i);
+    runs.push_back(RecordRun{i, EncodeRecords(from, from + static_cast<std::ptrdiff_t>(end - i))});
+    i = end;
+  }
+  return runs;
 }
 
 }  // namespace lod

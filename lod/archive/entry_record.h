@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "rtl/byte_reader.h"
@@ -45,6 +47,13 @@ struct TLodEntry {
   void SetName(const std::string& name);
 };
 
+// Whether `count` records from `a` hold the same bytes as those from `b`, in one compare of
+// their bytes: a record has no padding, so that is the same as comparing them field by field.
+inline bool SameRecords(const TLodEntry* a, const TLodEntry* b, std::size_t count) {
+  static_assert(std::has_unique_object_representations_v<TLodEntry>);
+  return std::memcmp(a, b, count * sizeof(TLodEntry)) == 0;
+}
+
 std::array<std::uint8_t, kHeaderFieldsSize> EncodeHeader(const TLodHeader& header);
 TLodHeader DecodeHeader(rtl::ByteReader& reader);
 
@@ -52,5 +61,14 @@ void EncodeEntry(const TLodEntry& entry, rtl::ByteWriter& out);
 TLodEntry DecodeEntry(rtl::ByteReader& reader);
 
 std::vector<std::uint8_t> EncodeTable(const std::vector<TLodEntry>& entries);
+
+// Consecutive records of a table, encoded, from the record at `first` on.
+struct RecordRun {
+  std::size_t first = 0;
+  std::vector<std::uint8_t> bytes;
+};
+// The records of `table` that differ from the record at the same index in `before`, encoded in
+// runs of consecutive ones; the records past the end of `before` all count as changed.
+std::vector<RecordRun> EncodeChangedRecords(const std::vector<TLodEntry>& before, const std::vector<TLodEntry>& table);
 
 }  // namespace lod

@@ -26,23 +26,18 @@ constexpr std::size_t kMaxNameLength = kNameSize - 1;
 std::int64_t TableEnd(std::size_t count) { return kHeaderSize + static_cast<std::int64_t>(count) * kRecordSize; }
 
 // The bytes at the offset as the file will hold them once the patches before are written: a
-// later store of one change may move what an earlier one placed.
-std::vector<std::uint8_t> ReadPatched(rtl::TStream& file, const std::vector<Patch>& patches, std::int64_t offset,
-                                      std::int32_t length) {
+// later store of one change may move what an earlier one placed. `fileSize` is the file's
+// size, which nothing changes before the update.
+std::vector<std::uint8_t> ReadPatched(rtl::TStream& file, std::int64_t fileSize, const std::vector<Patch>& patches,
+                                      std::int64_t offset, std::int32_t length) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length), 0);
   const std::int64_t end = offset + length;
-  const std::int64_t inFile = std::min(end, file.Size()) - offset;
+  const std::int64_t inFile = std::min(end, fileSize) - offset;
   if (inFile > 0) {
     const std::vector<std::uint8_t> old = ReadArchiveBytes(file, offset, inFile);
     std::copy(old.begin(), old.end(), bytes.begin());
   }
-  for (const Patch& patch : patches) {
-    const std::int64_t from = std::max(offset, patch.offset);
-    const std::int64_t to = std::min(end, patch.offset + static_cast<std::int64_t>(patch.bytes.size()));
-    if (from >= to) continue;
-    std::copy(patch.bytes.begin() + (from - patch.offset), patch.bytes.begin() + (to - patch.offset),
-              bytes.begin() + (from - offset));
-  }
+  OverlayPatches(bytes, offset, patches);
   return bytes;
 }
 
@@ -64,6 +59,7 @@ TByteDynArray EmptyArchiveBytes() {
 }
 
 void TLOD::Open() {
+  entriesAsInFile_ = false;
   try {
     const auto file = OpenArchiveForReading(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone, WaitWhileInUse);
     ArchiveTable table = ReadArchiveTable(*file, FileName);
@@ -77,6 +73,18 @@ void TLOD::Open() {
   }
 }
 
+void TLOD::OpenHeaderOnly() {
+  Entries.clear();
+  entriesAsInFile_ = false;
+  try {
+    const auto file = OpenArchiveForReading(FileName, rtl::fmOpenRead | rtl::fmShareDenyNone, WaitWhileInUse);
+    Header = ReadCheckedHeader(*file, FileName);
+  } catch (...) {
+    Header.Count = 0;
+    throw;
+  }
+}
+
 void TLOD::CreateEmpty() {
   // A journal without its archive belongs to no file that will ever be there again.
   DiscardJournal(FileName);
@@ -86,6 +94,7 @@ void TLOD::CreateEmpty() {
   }
   Header = TLodHeader{kLodSignature, kLodVersion, 0};
   Entries.clear();
+  entriesAsInFile_ = false;
 }
 
 int TLOD::Find(std::string_view name) const { return FindEntry(Entries, name); }
@@ -115,9 +124,12 @@ void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::option
 
   ArchiveHold hold(*this, HoldKind::Writing);
   rtl::TStream& file = hold.File();
-  RefuseDuplicateNames(Entries, FileName, "stored");
-  std::vector<TLodEntry> entries = Entries;
-  std::int64_t endOfFile = file.Size();
+  if (!entriesAsInFile_) RefuseDuplicateNames(Entries, FileName, "stored");
+  std::vector<TLodEntry> entries;
+  entries.reserve(Entries.size() + requests.size());  // so that no store's insert moves it all again
+  entries.assign(Entries.begin(), Entries.end());
+  const std::int64_t fileSize = file.Size();
+  std::int64_t endOfFile = fileSize;
   std::vector<Patch> patches;
   std::deque<std::vector<std::uint8_t>> moved;  // stays where it is while patches point into it
   for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -125,7 +137,7 @@ void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::option
                          static_cast<std::int32_t>(stored[i].Bytes().size()), stored[i].packed.has_value()};
     StorePlan plan = PlanStore(std::move(entries), entry, endOfFile);
     for (const DataMove& move : plan.moves) {
-      moved.push_back(ReadPatched(file, patches, move.from, move.length));
+      moved.push_back(ReadPatched(file, fileSize, patches, move.from, move.length));
       patches.push_back(Patch{move.to, moved.back()});
     }
     patches.push_back(Patch{plan.dataOffset, stored[i].Bytes()});
@@ -138,12 +150,16 @@ void TLOD::StoreAll(const std::vector<StoreRequest>& requests, const std::option
   TLodHeader header = Header;
   header.Count = static_cast<std::int32_t>(entries.size());
   const auto headerBytes = EncodeHeader(header);
-  const std::vector<std::uint8_t> table = EncodeTable(entries);
   patches.push_back(Patch{0, headerBytes});
-  patches.push_back(Patch{kHeaderSize, table});
+  const std::vector<RecordRun> records =
+      entriesAsInFile_ ? EncodeChangedRecords(Entries, entries) : std::vector<RecordRun>{{0, EncodeTable(entries)}};
+  for (const RecordRun& run : records) {
+    patches.push_back(Patch{kHeaderSize + static_cast<std::int64_t>(run.first) * kRecordSize, run.bytes});
+  }
   UpdateArchive(file, FileName, std::move(patches), std::nullopt, append ? &*append : nullptr);
   Header = header;
   Entries = std::move(entries);
+  entriesAsInFile_ = true;
 }
 
 std::size_t TLOD::Remove(const std::vector<std::string>& names) {
@@ -151,7 +167,7 @@ std::size_t TLOD::Remove(const std::vector<std::string>& names) {
   rtl::TStream& file = hold.File();
   std::vector<TLodEntry> entries = Entries;
   // Both records of a name would go, and only one of them has been backed up.
-  RefuseDuplicateNames(entries, FileName, "removed");
+  if (!entriesAsInFile_) RefuseDuplicateNames(entries, FileName, "removed");
   std::erase_if(entries, [&names](const TLodEntry& entry) {
     return std::any_of(names.begin(), names.end(),
                        [&entry](const std::string& name) { return lod::CompareEntryName(entry, name) == 0; });
@@ -167,6 +183,7 @@ std::size_t TLOD::Remove(const std::vector<std::string>& names) {
   UpdateArchive(file, FileName, {Patch{0, headerBytes}, Patch{kHeaderSize, records}});
   Header = header;
   Entries = std::move(entries);
+  entriesAsInFile_ = true;
   return removed;
 }
 

@@ -48,6 +48,11 @@ class TLOD {
   InUseWait WaitWhileInUse;
 
   void Open();
+  // Opens the archive as Open does and refuses what Open refuses before it reads the table, but
+  // reads only the header, so that a run can report an archive it cannot use before it decodes
+  // its input.
+  // Entries stays empty: the action's hold reads the table, the only read of it a store trusts.
+  void OpenHeaderOnly();
   // Creates the archive empty. An archive that another run created meanwhile is opened
   // instead, never overwritten.
   void CreateEmpty();
@@ -82,6 +87,10 @@ class TLOD {
  private:
   friend class ArchiveHold;
   ArchiveHold* hold_ = nullptr;
+  // Set by the hold, and kept by the stores under it: Entries are the file's records as they
+  // stand, in the file's order, which is strictly by name (no name twice), so only the records
+  // that change need writing. Whatever else sets Entries clears it.
+  bool entriesAsInFile_ = false;
 };
 
 }  // namespace lod

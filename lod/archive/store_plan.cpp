@@ -23,7 +23,7 @@ void ClearTableGrowth(StorePlan& plan, const DataRange& takenOver, std::int64_t 
   std::vector<std::size_t> inTheWay;
   for (std::size_t j = 0; j < plan.entries.size(); ++j) {
     const TLodEntry& e = plan.entries[j];
-    if (j != plan.index && LiesInsideFile(e, endOfFile) && RangeOf(e).Overlaps(takenOver)) inTheWay.push_back(j);
+    if (j != plan.index && RangeOf(e).Overlaps(takenOver) && LiesInsideFile(e, endOfFile)) inTheWay.push_back(j);
   }
   std::sort(inTheWay.begin(), inTheWay.end(),
             [&](std::size_t a, std::size_t b) { return plan.entries[a].Offset < plan.entries[b].Offset; });

@@ -10,7 +10,7 @@ namespace lod {
 
 namespace {
 
-int Compare(const TLodEntry& a, const TLodEntry& b) { return CompareEntryName(a, b.NameView()); }
+int Compare(const TLodEntry& a, const TLodEntry& b) { return CompareStoredNames(a, b); }
 
 bool SortsBefore(const TLodEntry& a, const TLodEntry& b) { return Compare(a, b) < 0; }
 
@@ -22,6 +22,13 @@ bool InOrder(const std::vector<TLodEntry>& entries) {
 }
 
 }  // namespace
+
+bool InStrictOrder(const std::vector<TLodEntry>& entries) {
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    if (Compare(entries[i - 1], entries[i]) >= 0) return false;
+  }
+  return true;
+}
 
 bool SortEntries(std::vector<TLodEntry>& entries) {
   if (InOrder(entries)) return false;

@@ -12,6 +12,9 @@ namespace lod {
 // Puts a table that is out of name order into order, keeping records of equal names in
 // their order, so that the binary search finds every entry. Whether anything moved.
 bool SortEntries(std::vector<TLodEntry>& entries);
+// Whether each name sorts strictly before the next: the table is in order and holds no name
+// twice, which one pass over it tells.
+bool InStrictOrder(const std::vector<TLodEntry>& entries);
 
 // A name that a sorted table holds more than once (ASCII case folded), if any.
 std::optional<std::string> DuplicateName(const std::vector<TLodEntry>& entries);

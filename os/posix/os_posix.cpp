@@ -71,13 +71,8 @@ int OpenFlags(std::uint32_t access, std::uint32_t disposition, std::uint32_t fla
   return flags;
 }
 
-// Windows refuses to open a read-only file for writing whoever asks, root included. Where
-// links are not followed, a link's target is not looked at.
-bool IsReadOnlyFile(const std::string& path, int flags) {
-  struct stat info {};
-  const int found = (flags & O_NOFOLLOW) != 0 ? lstat(path.c_str(), &info) : stat(path.c_str(), &info);
-  return found == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
-}
+// Windows refuses to open a read-only file for writing whoever asks, root included.
+bool IsReadOnlyFile(const struct stat& info) { return S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0; }
 
 // The kernel's generated files report size 0 while they hold data, so a whole-file read
 // would store nothing.
@@ -113,11 +108,11 @@ int RefusalOf(int fd) {
 // refused before it is opened, since opening one can act on it (a tape rewinds). The check
 // after the open is the one that counts; the open is non-blocking so that a FIFO put in
 // place meanwhile cannot stall it.
-int OpenLocked(const std::string& native, int flags, std::uint32_t access, std::uint32_t share) {
-  struct stat before {};
-  const int found = (flags & O_NOFOLLOW) != 0 ? lstat(native.c_str(), &before) : stat(native.c_str(), &before);
-  if (found == 0 && S_ISLNK(before.st_mode)) return Fail(ELOOP), -1;
-  if (found == 0 && RefusalOfType(before.st_mode) == ENOTSUP) return Fail(ENOTSUP), -1;
+// `before` is what the path named before the open, nothing when it named nothing.
+int OpenLocked(const std::string& native, int flags, std::uint32_t access, std::uint32_t share,
+               const struct stat* before) {
+  if (before != nullptr && S_ISLNK(before->st_mode)) return Fail(ELOOP), -1;
+  if (before != nullptr && RefusalOfType(before->st_mode) == ENOTSUP) return Fail(ENOTSUP), -1;
   const int fd = open(native.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) return FailFromErrno(), -1;
   const int refusal = RefusalOf(fd);
@@ -127,8 +122,11 @@ int OpenLocked(const std::string& native, int flags, std::uint32_t access, std::
     return Fail(code), -1;
   }
   const int lock = (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  // Every open takes the whole-file lock first, so an exclusive one keeps out every other open
+  // by itself: the marks of its share mode would only say so again.
   const bool shared = flock(fd, lock) == 0 &&
-                      posix::ClaimShareMode(fd, (access & kGenericRead) != 0, (access & kGenericWrite) != 0, share);
+                      (share == kShareNone ||
+                       posix::ClaimShareMode(fd, (access & kGenericRead) != 0, (access & kGenericWrite) != 0, share));
   if (!shared) {
     const int code = (errno == EWOULDBLOCK) ? EBUSY : errno;
     close(fd);
@@ -162,14 +160,21 @@ Handle FileOpen(const std::string& path, std::uint32_t access, std::uint32_t sha
   const std::string native = Native(path);
   if (native.empty()) return Fail(ENOENT), kInvalidHandle;
   const int flags = OpenFlags(access, disposition, flagsAndAttributes);
+  // Where links are not followed, a link's target is not looked at.
+  struct stat before {};
+  const bool found = ((flags & O_NOFOLLOW) != 0 ? lstat(native.c_str(), &before) : stat(native.c_str(), &before)) == 0;
   // Creating a new file reports an existing one as existing, read-only or not.
-  if ((access & kGenericWrite) != 0 && disposition != kCreateNew && IsReadOnlyFile(native, flags)) {
+  if ((access & kGenericWrite) != 0 && disposition != kCreateNew && found && IsReadOnlyFile(before)) {
     return Fail(EACCES), kInvalidHandle;
   }
-  const int fd = OpenLocked(native, flags, access, share);
+  const int fd = OpenLocked(native, flags, access, share, found ? &before : nullptr);
   if (fd < 0) return kInvalidHandle;
-  // Emptying waits for the lock, so a file in use is never truncated under its reader.
-  if (disposition == kCreateAlways && ftruncate(fd, 0) != 0) {
+  // Emptying waits for the lock, so a file in use is never truncated under its reader. A file
+  // that is empty already is not truncated: ext4 takes any truncation to zero for a file being
+  // rewritten and starts writing it to disk when it is closed, which a journal removed a
+  // moment later never needs.
+  struct stat opened {};
+  if (disposition == kCreateAlways && (fstat(fd, &opened) != 0 || opened.st_size != 0) && ftruncate(fd, 0) != 0) {
     const int code = errno;
     close(fd);
     return Fail(code), kInvalidHandle;

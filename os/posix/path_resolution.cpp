@@ -51,12 +51,25 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// The path when its folder is there as spelt and only its last name is not (a file not made
+// yet, a journal looked for): then that name alone is looked up, not every folder above it.
+// Nothing for a path whose walk below would spell it differently.
+std::optional<std::string> InExistingFolder(const std::string& native) {
+  const std::size_t slash = native.rfind('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == native.size()) return std::nullopt;
+  const std::string folder = native.substr(0, slash);
+  const std::string name = native.substr(slash + 1);
+  if (name == "." || name == ".." || native.find("//") != std::string::npos || !Exists(folder)) return std::nullopt;
+  return Join(folder, FindCaseVariant(folder, name).value_or(name));
+}
+
 }  // namespace
 
 std::string ResolveNativePath(const std::string& path) {
   std::string native = path;
   std::replace(native.begin(), native.end(), '\\', '/');
   if (native.empty() || Exists(native)) return native;
+  if (auto inFolder = InExistingFolder(native)) return *inFolder;
 
   std::string resolved = native.front() == '/' ? "/" : "";
   bool matching = true;

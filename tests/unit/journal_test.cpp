@@ -122,6 +122,11 @@ class ArchiveUpdateTest : public ::testing::Test {
 
   std::string Path() const { return folder.File("h3bitmap.lod"); }
   bool JournalExists() const { return std::filesystem::exists(lod::JournalPath(Path())); }
+  void OpenAsTheNextRunDoes() const {
+    lod::TLOD next;
+    next.FileName = Path();
+    next.Open();
+  }
 
   std::vector<lod::Patch> Patches() const {
     std::vector<lod::Patch> patches;
@@ -218,6 +223,74 @@ TEST_F(ArchiveUpdateTest, AShorteningUpdateIsAllOrNothingToo) {
   }
 }
 
+// A patch is journalled and written only where it changes the file: changes fewer than 32
+// equal bytes apart are one region, and bytes past the old end are always new.
+struct ChangedRunCase {
+  const char* what;
+  std::int64_t fromOldEnd;  // where the patch starts, counted back from the old end (0: at 92)
+  std::size_t length;
+  std::vector<std::size_t> changed;                       // positions in the patch
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // expected regions: position, length
+  int writes;                                             // expected, the new bytes past the old end included
+};
+
+class ChangedRunTest : public ArchiveUpdateTest, public ::testing::WithParamInterface<ChangedRunCase> {};
+
+TEST_P(ChangedRunTest, OnlyTheChangedRunsAreJournalledAndWritten) {
+  const ChangedRunCase& c = GetParam();
+  const std::int64_t offset = c.fromOldEnd != 0 ? static_cast<std::int64_t>(before.size()) - c.fromOldEnd : 92;
+  Bytes patch(c.length, 0);
+  for (std::size_t i = 0; i < c.length && offset + static_cast<std::int64_t>(i) < std::ssize(before); ++i) {
+    patch[i] = before[static_cast<std::size_t>(offset) + i];
+  }
+  for (const std::size_t at : c.changed) patch[at] ^= 0xFF;
+  writes = {{offset, patch}};
+
+  Update(0, true);
+  if (c.runs.empty()) {
+    EXPECT_FALSE(JournalExists());
+  } else {
+    const std::optional<lod::Journal> journal = lod::DecodeJournal(ReadAll(lod::JournalPath(Path())));
+    ASSERT_TRUE(journal.has_value());
+    ASSERT_EQ(journal->regions.size(), c.runs.size());
+    for (std::size_t i = 0; i < c.runs.size(); ++i) {
+      const auto [at, length] = c.runs[i];
+      const auto from = before.begin() + offset + static_cast<std::ptrdiff_t>(at);
+      EXPECT_EQ(journal->regions[i].offset, offset + static_cast<std::int64_t>(at)) << "region " << i;
+      EXPECT_EQ(journal->regions[i].bytes, Bytes(from, from + static_cast<std::ptrdiff_t>(length))) << "region " << i;
+    }
+  }
+  OpenAsTheNextRunDoes();
+  ASSERT_EQ(ReadAll(Path()), before);
+  EXPECT_EQ(Update(-1, false), c.writes);
+  EXPECT_EQ(ReadAll(Path()), After());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patches, ChangedRunTest,
+    ::testing::Values(ChangedRunCase{"ThatChangeNothingAreNoRegion", 0, 250000, {}, {}, 0},
+                      ChangedRunCase{"Changed20BytesApartAreOneRegion", 0, 250000, {8, 28}, {{8, 21}}, 1},
+                      ChangedRunCase{
+                          "Changed200KBApartAreTwoRegions", 0, 250000, {8, 28, 200008}, {{8, 21}, {200008, 1}}, 2},
+                      ChangedRunCase{"ChangedNearTheOldEndJoinTheNewBytes", 40, 60, {20}, {{20, 20}}, 1},
+                      ChangedRunCase{"ChangedFarFromTheOldEndLeaveItAlone", 100, 120, {20}, {{20, 1}}, 2}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The patches are written in order, so where two cover the same bytes the later one's stand,
+// even where they are the bytes the file held before the update.
+TEST_F(ArchiveUpdateTest, ALaterPatchCoversAnEarlierOne) {
+  const auto old = before.begin() + 320092 + 10;
+  writes = {{320092, RandomBytes(60, 4)}, {320092 + 10, Bytes(old, old + 30)}, {0, RandomBytes(12, 5)}};
+  const int total = Update(-1, false);
+  EXPECT_EQ(ReadAll(Path()), After());
+  for (int failAt = 0; failAt < total; ++failAt) {
+    WriteAll(Path(), before);
+    Update(failAt, true);
+    OpenAsTheNextRunDoes();
+    EXPECT_EQ(ReadAll(Path()), before) << "cut at write " << failAt;
+  }
+}
+
 // The object list beside the archive, which an import appends to under the archive's journal:
 // there before, or made by the update.
 struct AppendCase {
@@ -254,11 +327,6 @@ class AppendingUpdateTest : public ArchiveUpdateTest, public ::testing::WithPara
     } catch (const rtl::EWriteError&) {
     }
     return file.Writes();
-  }
-  void OpenAsTheNextRunDoes() const {
-    lod::TLOD next;
-    next.FileName = Path();
-    next.Open();
   }
 };
 

@@ -97,13 +97,14 @@ struct TogetherCase {
   const char* what;
   Bytes archive;
   std::vector<std::pair<std::string, Bytes>> kept;  // entries the stores leave as they are
+  std::size_t defLength = 30;
 };
 
 class StoresTogetherTest : public ::testing::TestWithParam<TogetherCase> {};
 
 TEST_P(StoresTogetherTest, LeaveTheBytesOfStoresOneByOne) {
   TempFolder folder;
-  const Bytes def = RandomBytes(30, 7);
+  const Bytes def = RandomBytes(GetParam().defLength, 7);
   const Bytes mask = Bytes(200, 'm');
   const auto storeAndRead = [&](const std::string& name, bool together) {
     lod::TLOD archive;
@@ -126,17 +127,23 @@ TEST_P(StoresTogetherTest, LeaveTheBytesOfStoresOneByOne) {
   ExpectEntries(ParseArchive(oneByOne), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, StoresTogetherTest,
-                         ::testing::Values(TogetherCase{"Empty", lod::EmptyArchiveBytes(), {}},
-                                           // Each store's table takes over the bytes that the store before placed.
-                                           TogetherCase{"HeaderOnly", TightArchive({}), {}},
-                                           TogetherCase{
-                                               "Tight",
-                                               TightArchive({{"a.dat", RandomBytes(40, 1)},
-                                                             {"Tree.msk", RandomBytes(9, 2)},
-                                                             {"z.dat", RandomBytes(300, 3)}}),
-                                               {{"a.dat", RandomBytes(40, 1)}, {"z.dat", RandomBytes(300, 3)}}}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Archives, StoresTogetherTest,
+    ::testing::Values(TogetherCase{"Empty", lod::EmptyArchiveBytes(), {}},
+                      // Each store's table takes over the bytes that the store before placed.
+                      TogetherCase{"HeaderOnly", TightArchive({}), {}},
+                      TogetherCase{"Tight",
+                                   TightArchive({{"a.dat", RandomBytes(40, 1)},
+                                                 {"Tree.msk", RandomBytes(9, 2)},
+                                                 {"z.dat", RandomBytes(300, 3)}}),
+                                   {{"a.dat", RandomBytes(40, 1)}, {"z.dat", RandomBytes(300, 3)}}},
+                      // The table grows over the new definition's bytes, placed where the
+                      // old one's were, some of which equal the new records' bytes.
+                      TogetherCase{"OverTheBytesReplacedInPlace",
+                                   TightArchive({{"Tree.def", Bytes(100, 0)}, {"z.dat", RandomBytes(300, 3)}}),
+                                   {{"z.dat", RandomBytes(300, 3)}},
+                                   80}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(StorePlanTest, MovesEntriesInTheTableAreaLowestFirstBeforePlacingTheNewOne) {
   std::vector<lod::TLodEntry> table(2);

@@ -344,4 +344,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenRefusesTest,
                                            BadArchiveCase{"HugeCount", [] { return Header(0x7FFFFFFF, 1000); }, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A store into a table read as it stands writes only the records that differ from it: runs of
+// neighbours, also across the blocks that equal records are passed over in, and every record
+// past the old end.
+struct ChangedRecordsCase {
+  const char* what;
+  std::vector<std::size_t> changed;                       // of the 200 records read
+  std::size_t added;                                      // records past them
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // first record, how many
+};
+
+class ChangedRecordsTest : public ::testing::TestWithParam<ChangedRecordsCase> {};
+
+TEST_P(ChangedRecordsTest, AreEncodedInRunsOfNeighbours) {
+  std::vector<lod::TLodEntry> before(200);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    before[i].SetName("r" + std::to_string(1000 + i));
+    before[i].Offset = static_cast<std::int32_t>(320092 + 10 * i);
+    before[i].Size = 10;
+  }
+  std::vector<lod::TLodEntry> table = before;
+  for (const std::size_t i : GetParam().changed) ++table[i].PackedSize;
+  table.resize(table.size() + GetParam().added, before[7]);
+
+  const std::vector<lod::RecordRun> runs = lod::EncodeChangedRecords(before, table);
+  ASSERT_EQ(runs.size(), GetParam().runs.size());
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const auto [first, count] = GetParam().runs[r];
+    const auto from = table.begin() + static_cast<std::ptrdiff_t>(first);
+    EXPECT_EQ(runs[r].first, first) << "run " << r;
+    EXPECT_EQ(runs[r].bytes, lod::EncodeTable({from, from + static_cast<std::ptrdiff_t>(count)})) << "run " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ChangedRecordsTest,
+    ::testing::Values(ChangedRecordsCase{"NoneChanged", {}, 0, {}},
+                      ChangedRecordsCase{"OneInTheFirstBlock", {5}, 0, {{5, 1}}},
+                      ChangedRecordsCase{"NeighboursAcrossABlockBoundary", {63, 64, 65}, 0, {{63, 3}}},
+                      ChangedRecordsCase{"FarApart", {0, 130, 199}, 0, {{0, 1}, {130, 1}, {199, 1}}},
+                      ChangedRecordsCase{"OnlyAdded", {}, 2, {{200, 2}}},
+                      ChangedRecordsCase{"TheLastAndAdded", {199}, 1, {{199, 2}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace lod_test

@@ -32,6 +32,8 @@ class SwitchArchiveTest : public ::testing::Test {
 TEST_F(SwitchArchiveTest, AnExistingOtherArchiveIsOpened) {
   EXPECT_TRUE(app::SwitchArchive(archive, folder.File("h3sprite.lod")));
   EXPECT_EQ(archive.FileName, folder.File("h3sprite.lod"));
+  // The table is read under the action's hold, as the route's stores read it.
+  const lod::ArchiveHold hold(archive, lod::HoldKind::Reading);
   EXPECT_GE(archive.Find("a.def"), 0);
 }
 
