@@ -11,6 +11,8 @@ namespace app {
 bool IsPngFileName(const std::string& inputPath) { return rtl::SameTextAscii(support::PathExt(inputPath), ".png"); }
 
 void StorePngPicture(RouteContext& context) {
+  // An archive that cannot take the picture is reported before the picture is decoded.
+  context.archive.OpenHeaderOnly();
   const lod::TPictureRecord record = lod::RecordOfPngFile(support::ReadFileBuffer(context.inputPath).Bytes());
   const std::string entryName = PictureEntryName(context.inputPath);
   const lod::ArchiveHold hold(context.archive, lod::HoldKind::Writing);

@@ -184,6 +184,15 @@ TEST_F(PngRouteTest, APngThatDoesNotDecodeStoresNothingAndBacksUpNothing) {
   }
 }
 
+// What the user must mend first: the PNG is not even read when the archive cannot take it.
+TEST_F(PngRouteTest, AnArchiveThatIsNoArchiveIsReportedBeforeThePicture) {
+  WriteAll(WorkFile("text.lod"), ToBytes("a text, not an archive"));
+  PutInput("broken.png", ToBytes("GIF89a, not a PNG file at all"));
+  const ProcessResult result = Companion({"add", "text.lod", "broken.png"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError, "baleworth-lod add: broken.png: The file \"text.lod\" is not a LOD archive\n");
+}
+
 TEST_F(PngRouteTest, RawStoresEveryFileAsItsBytesAsTheDropToolStoresAPng) {
   const Bytes png = GoodFile();
   const Bytes bmp = BmpFile({.width = 2, .height = 2, .bitCount = 24, .sizeImage = 16}, {}, RandomBytes(16, 3));
