@@ -89,7 +89,7 @@ bool PngHeader::Indexed() const { return colourType == SPNG_COLOR_TYPE_INDEXED; 
 
 void PngReader::ContextFree::operator()(spng_ctx* context) const { spng_ctx_free(context); }
 
-PngReader::PngReader(std::span<const std::uint8_t> file) : file_(file), context_(spng_ctx_new(0)) {
+PngReader::PngReader(std::span<const std::uint8_t> file) : context_(spng_ctx_new(0)) {
   if (!context_) rtl::RaiseOutOfMemory();
   RefuseOtherFiles(file);
   // libspng bounds a compressed chunk's inflated size by the chunk limit too, not only its

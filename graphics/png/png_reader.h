@@ -25,7 +25,8 @@ struct PngHeader {
 class PngReader {
  public:
   // Raises EPngError for a file that is no PNG file, whose header is damaged, or whose picture
-  // is larger than its bytes can hold or than a picture of 2 GiB.
+  // is larger than its bytes can hold or than a picture of 2 GiB. The file's bytes stay the
+  // caller's and must outlive the reader: libspng reads them in place.
   explicit PngReader(std::span<const std::uint8_t> file);
   ~PngReader();
   PngReader(const PngReader&) = delete;
@@ -50,7 +51,6 @@ class PngReader {
   void DecodeImage(std::span<std::uint8_t> out, int format);
   void ReadToEnd();
 
-  std::span<const std::uint8_t> file_;
   std::unique_ptr<spng_ctx, ContextFree> context_;
   PngHeader header_;
 };

@@ -9,17 +9,19 @@ namespace testing_support {
 
 namespace {
 
-// The interpreter that Debian's python3-pil installs into.
-constexpr const char* kPillowPython = "/usr/bin/python3";
+// netpbm's reader of one format, through its plain PPM output; the header's magic and maximum
+// are dropped by the sed.
+std::string NetpbmCommand(const char* reader, const std::string& path) {
+  return std::string(reader) + " '" + path + "' 2>/dev/null | ppmtoppm | pnmtoplainpnm | sed '1d;3d'";
+}
 
 }  // namespace
 
-const Decoder kNetpbm{"netpbm",
-                      [](const std::string& path) {
-                        // The plain PPM header's magic and maximum are dropped by the sed.
-                        return "bmptopnm '" + path + "' 2>/dev/null | ppmtoppm | pnmtoplainpnm | sed '1d;3d'";
-                      },
+const Decoder kNetpbm{"netpbm", [](const std::string& path) { return NetpbmCommand("bmptopnm", path); },
                       "command -v bmptopnm"};
+
+const Decoder kNetpbmPng{"netpbm", [](const std::string& path) { return NetpbmCommand("pngtopnm", path); },
+                         "command -v pngtopnm"};
 
 const Decoder kPillow{"Pillow",
                       [](const std::string& path) {

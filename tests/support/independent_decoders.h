@@ -1,6 +1,6 @@
 #pragma once
-// Picture decoders that share no code with the tool: netpbm's bmptopnm and Pillow, run as
-// separate programs. POSIX only.
+// Picture decoders that share no code with the tool: netpbm's bmptopnm and pngtopnm, and
+// Pillow, run as separate programs. POSIX only.
 
 #include <string>
 #include <vector>
@@ -19,7 +19,12 @@ struct Decoder {
   std::string probe;
 };
 
+// The interpreter that Debian's python3-pil installs into.
+inline constexpr const char* kPillowPython = "/usr/bin/python3";
+
 extern const Decoder kNetpbm;
+extern const Decoder kNetpbmPng;
+// Any picture Pillow reads, as RGB.
 extern const Decoder kPillow;
 
 bool Available(const Decoder& decoder);

@@ -16,14 +16,7 @@ namespace png_independent_tools_test {
 
 using namespace testing_support;
 
-constexpr const char* kPython = "/usr/bin/python3";  // Debian's, which python3-pil installs into
-
-const Decoder kNetpbmPng{"netpbm",
-                         [](const std::string& path) {
-                           // The plain PPM header's magic and maximum are dropped by the sed.
-                           return "pngtopnm '" + path + "' 2>/dev/null | ppmtoppm | pnmtoplainpnm | sed '1d;3d'";
-                         },
-                         "command -v pngtopnm"};
+constexpr const char* kPython = kPillowPython;
 
 // Pillow's palette indexes of an indexed file, one number a pixel after the width and height.
 const Decoder kPillowIndexes{"Pillow indexes",
